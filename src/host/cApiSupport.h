@@ -1,0 +1,44 @@
+// What every C entry point shares: one filter that keeps exceptions from crossing the
+// interface, and the copy of a result into the caller's buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace hostkit {
+
+// Copies at most capacity-1 elements of text and a terminator into out (nothing when
+// out is null or capacity is 0) and answers the whole length of text.
+template <typename Unit, typename Char>
+std::size_t copyToBuffer(const std::basic_string<Char>& text, Unit* out, std::size_t capacity) noexcept {
+    if (out != nullptr && capacity > 0) {
+        const std::size_t count = text.size() < capacity ? text.size() : capacity - 1;
+        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Unit>(text[i]);
+        out[count] = 0;
+    }
+    return text.size();
+}
+
+// Runs body and answers its result; any exception gives 0, leaving out (when given)
+// holding just the terminator.
+template <typename Unit, typename Body>
+std::size_t guardedCall(Unit* out, std::size_t capacity, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        if (out != nullptr && capacity > 0) out[0] = 0;
+        return 0;
+    }
+}
+
+// The same for entry points that answer nothing.
+template <typename Body>
+void guardedCall(Body&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+}  // namespace hostkit

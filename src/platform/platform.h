@@ -1,0 +1,81 @@
+// The operating-system services hostkit relies on, each with exactly the reading the
+// library needs. platform_win32.cpp implements them on kernel32 and the Windows
+// runtime; platform_posix.cpp is our own code on the C library and iconv. Nothing
+// outside this folder includes an operating-system header.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace hostkit::platform {
+
+// Why a conversion answered 0.
+enum class ConversionError {
+    none,
+    bufferTooSmall,  // the output did not fit the capacity given
+    other,           // unknown code page, invalid argument, anything else
+};
+
+// Converts the NUL-terminated source, its terminator included, into out, which holds
+// capacity units (one UTF-16 unit per wchar_t on every platform). Answers the number of
+// units written including the terminator, or 0 with *error saying why. Bytes that are
+// invalid in the code page become the platform's substitute; they never fail the call.
+using MultiByteToWideFn = int (*)(std::uint32_t codePage, const char* source, wchar_t* out,
+                                  int capacity, ConversionError* error);
+
+// The same the other way, capacity and answer in bytes. A character the code page
+// cannot represent becomes a substitute, not an error.
+using WideToMultiByteFn = int (*)(std::uint32_t codePage, const wchar_t* source, char* out,
+                                  int capacity, ConversionError* error);
+
+struct Converters {
+    MultiByteToWideFn multiByteToWide;
+    WideToMultiByteFn wideToMultiByte;
+};
+
+// The converters every conversion goes through. Tests may replace the entries to make
+// the platform fail on purpose and must put the originals back; nothing else writes it.
+Converters& converters();
+
+// The backend's own converters, whatever converters() currently holds.
+const Converters& systemConverters();
+
+// Length in bytes of an open file, or -1 when it cannot be determined.
+std::int64_t fileLength(std::FILE* file);
+
+// The separator the platform puts between a directory and a file name.
+char directorySeparator();
+
+// The user's temporary directory, ending in directorySeparator(); false when the
+// platform cannot say.
+bool temporaryDirectory(std::string& directory);
+
+// The text of an environment variable; empty when it is unset.
+std::string environmentVariable(const char* name);
+
+// The fields of the Windows version record the log header describes.
+struct VersionRecord {
+    std::uint32_t majorVersion = 0;
+    std::uint32_t minorVersion = 0;
+    std::uint32_t buildNumber = 0;
+    std::uint32_t platformId = 0;
+    char servicePack[128] = {};  // NUL-terminated
+};
+
+// Fills the record on Windows. Elsewhere there is no such record: answers false.
+bool versionRecord(VersionRecord& record);
+
+// A one-line description of a system that has no Windows version record ("Linux
+// 6.1.0-18-amd64 x86_64"); empty on Windows and when it cannot be had.
+std::string systemDescription();
+
+// Local date "MM/DD/YY" and local time "HH:MM:SS", NUL-terminated.
+void localDate(char (&out)[9]);
+void localTime(char (&out)[9]);
+
+// Opens the log file for writing in the platform's text mode: "\n" reaches the disk as
+// "\r\n" everywhere. Creates or truncates, or appends when append is true. Null on failure.
+std::FILE* openLogFile(const std::string& path, bool append);
+
+}  // namespace hostkit::platform

@@ -1,0 +1,385 @@
+// The converters of the POSIX backend. Code page 0 is 1252. 1252 and UTF-8 are our own
+// code (they are the hot paths and need Windows' exact answers); every other code page
+// goes to iconv as "CP<n>", with descriptors cached per thread.
+#if !defined(_WIN32)
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix_code_page_extras.h"
+
+namespace hostkit::platform {
+
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+constexpr char kSubstitute = '?';
+
+// Windows 1252 from 0x80 to 0x9F; everything else is Latin-1. The five unassigned
+// bytes map to the C1 controls of the same value, as Windows maps them.
+constexpr std::uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+int fail(ConversionError* error, ConversionError why) {
+    *error = why;
+    return 0;
+}
+
+// Appends units to out while there is room; remembers when there was none.
+class WideWriter {
+public:
+    WideWriter(wchar_t* out, int capacity) : out_(out), capacity_(capacity) {}
+    bool put(std::uint32_t unit) {
+        if (count_ >= capacity_) return false;
+        out_[count_++] = static_cast<wchar_t>(unit);
+        return true;
+    }
+    bool putCodePoint(std::uint32_t codePoint) {
+        if (codePoint < 0x10000U) return put(codePoint);
+        if (capacity_ - count_ < 2) return false;
+        codePoint -= 0x10000U;
+        put(0xD800U + (codePoint >> 10));
+        return put(0xDC00U + (codePoint & 0x3FFU));
+    }
+    int count() const { return count_; }
+
+private:
+    wchar_t* out_;
+    int capacity_;
+    int count_ = 0;
+};
+
+class NarrowWriter {
+public:
+    NarrowWriter(char* out, int capacity) : out_(out), capacity_(capacity) {}
+    bool put(const char* bytes, int length) {
+        if (capacity_ - count_ < length) return false;
+        std::memcpy(out_ + count_, bytes, static_cast<std::size_t>(length));
+        count_ += length;
+        return true;
+    }
+    bool put(char byte) { return put(&byte, 1); }
+    int count() const { return count_; }
+
+private:
+    char* out_;
+    int capacity_;
+    int count_ = 0;
+};
+
+// --- 1252 ------------------------------------------------------------------------
+
+int cp1252ToWide(const char* source, wchar_t* out, int capacity, ConversionError* error) {
+    WideWriter writer(out, capacity);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(source);; ++p) {
+        const unsigned byte = *p;
+        const std::uint32_t unit = (byte >= 0x80 && byte < 0xA0) ? kCp1252High[byte - 0x80] : byte;
+        if (!writer.put(unit)) return fail(error, ConversionError::bufferTooSmall);
+        if (byte == 0) return writer.count();
+    }
+}
+
+char cp1252FromUnit(std::uint32_t unit) {
+    if (unit < 0x80U || (unit >= 0xA0U && unit <= 0xFFU)) return static_cast<char>(unit);
+    for (unsigned i = 0; i < 32; ++i) {
+        if (kCp1252High[i] == unit) return static_cast<char>(0x80U + i);
+    }
+    return kSubstitute;
+}
+
+// --- UTF-8 -----------------------------------------------------------------------
+
+// Decodes one UTF-8 sequence at p. Answers the code point and how many bytes it took;
+// an ill-formed sequence gives U+FFFD for its longest valid-looking prefix (at least one byte).
+std::uint32_t decodeUtf8(const unsigned char* p, int& consumed) {
+    const unsigned lead = p[0];
+    consumed = 1;
+    if (lead < 0x80) return lead;
+    int length;
+    std::uint32_t codePoint;
+    unsigned low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1FU;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0FU;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07U;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return kReplacement;
+    }
+    for (int i = 1; i < length; ++i) {
+        const unsigned byte = p[i];
+        const unsigned lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
+        if (byte < lo || byte > hi) return kReplacement;  // a NUL ends it here too
+        codePoint = (codePoint << 6) | (byte & 0x3FU);
+        consumed = i + 1;
+    }
+    return codePoint;
+}
+
+int utf8ToWide(const char* source, wchar_t* out, int capacity, ConversionError* error) {
+    WideWriter writer(out, capacity);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(source);
+    for (;;) {
+        int consumed = 1;
+        const std::uint32_t codePoint = decodeUtf8(p, consumed);
+        if (!writer.putCodePoint(codePoint)) return fail(error, ConversionError::bufferTooSmall);
+        if (*p == 0) return writer.count();
+        p += consumed;
+    }
+}
+
+// Reads one character from UTF-16 units: a pair, a single unit, or a lone surrogate
+// (answered as U+FFFD).
+std::uint32_t nextCodePoint(const wchar_t*& p) {
+    const std::uint32_t unit = static_cast<std::uint32_t>(*p++) & 0xFFFFU;
+    if (unit < 0xD800U || unit > 0xDFFFU) return unit;
+    if (unit <= 0xDBFFU) {
+        const std::uint32_t next = static_cast<std::uint32_t>(*p) & 0xFFFFU;
+        if (next >= 0xDC00U && next <= 0xDFFFU) {
+            ++p;
+            return 0x10000U + ((unit - 0xD800U) << 10) + (next - 0xDC00U);
+        }
+    }
+    return kReplacement;
+}
+
+int wideToUtf8(const wchar_t* source, char* out, int capacity, ConversionError* error) {
+    NarrowWriter writer(out, capacity);
+    for (const wchar_t* p = source;;) {
+        const bool last = *p == 0;
+        std::uint32_t codePoint = nextCodePoint(p);
+        char bytes[4];
+        int length;
+        if (codePoint < 0x80U) {
+            bytes[0] = static_cast<char>(codePoint);
+            length = 1;
+        } else if (codePoint < 0x800U) {
+            bytes[0] = static_cast<char>(0xC0U | (codePoint >> 6));
+            bytes[1] = static_cast<char>(0x80U | (codePoint & 0x3FU));
+            length = 2;
+        } else if (codePoint < 0x10000U) {
+            bytes[0] = static_cast<char>(0xE0U | (codePoint >> 12));
+            bytes[1] = static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
+            bytes[2] = static_cast<char>(0x80U | (codePoint & 0x3FU));
+            length = 3;
+        } else {
+            bytes[0] = static_cast<char>(0xF0U | (codePoint >> 18));
+            bytes[1] = static_cast<char>(0x80U | ((codePoint >> 12) & 0x3FU));
+            bytes[2] = static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
+            bytes[3] = static_cast<char>(0x80U | (codePoint & 0x3FU));
+            length = 4;
+        }
+        if (!writer.put(bytes, length)) return fail(error, ConversionError::bufferTooSmall);
+        if (last) return writer.count();
+    }
+}
+
+// --- iconv -----------------------------------------------------------------------
+
+// A move-only iconv descriptor.
+class IconvHandle {
+public:
+    IconvHandle() = default;
+    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    IconvHandle(IconvHandle&& other) noexcept : cd_(other.cd_) { other.cd_ = invalid(); }
+    IconvHandle& operator=(IconvHandle&& other) noexcept {
+        std::swap(cd_, other.cd_);
+        return *this;
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+    ~IconvHandle() {
+        if (*this) iconv_close(cd_);
+    }
+    explicit operator bool() const { return cd_ != invalid(); }
+    iconv_t get() const { return cd_; }
+
+private:
+    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
+    iconv_t cd_ = invalid();
+};
+
+struct CachedConverter {
+    std::uint32_t codePage;
+    bool toWide;
+    IconvHandle handle;
+};
+
+// Descriptors of this thread, opened on first use of a code page and direction. An
+// unknown code page is remembered too (as an invalid handle), so it fails fast.
+iconv_t cachedDescriptor(std::uint32_t codePage, bool toWide) {
+    thread_local std::vector<CachedConverter> cache;
+    for (CachedConverter& entry : cache) {
+        if (entry.codePage == codePage && entry.toWide == toWide) {
+            if (!entry.handle) return reinterpret_cast<iconv_t>(-1);
+            iconv(entry.handle.get(), nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+            return entry.handle.get();
+        }
+    }
+    const std::string name = "CP" + std::to_string(codePage);
+    IconvHandle handle = toWide ? IconvHandle("UTF-16LE", name.c_str()) : IconvHandle(name.c_str(), "UTF-16LE");
+    const iconv_t cd = handle.get();
+    cache.push_back(CachedConverter{codePage, toWide, std::move(handle)});
+    return cd;
+}
+
+bool isValid(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
+
+// Multi-byte text of a double-byte or other iconv code page to UTF-16. iconv writes
+// UTF-16LE bytes into the front of the output; they are spread to one unit per element
+// afterwards, from the back, so the buffer serves both.
+int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
+                ConversionError* error) {
+    iconv_t cd = cachedDescriptor(codePage, true);
+    if (!isValid(cd)) return fail(error, ConversionError::other);
+    static_assert(sizeof(wchar_t) >= 2, "a wide element holds a UTF-16 unit");
+    const std::size_t sourceLength = std::strlen(source) + 1;  // the terminator too
+    char* in = const_cast<char*>(source);
+    std::size_t inLeft = sourceLength;
+    char* const base = reinterpret_cast<char*>(out);
+    char* outPointer = base;
+    std::size_t outLeft = static_cast<std::size_t>(capacity) * 2;
+    bool tooSmall = false;
+    while (inLeft > 0) {
+        const std::size_t done = iconv(cd, &in, &inLeft, &outPointer, &outLeft);
+        if (done != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            tooSmall = true;
+            break;
+        }
+        // An invalid or incomplete sequence: Windows' own mapping where iconv lacks one,
+        // U+FFFD otherwise, then go on behind it.
+        int consumed = 1;
+        std::uint32_t unit = extraCodePageUnit(codePage, reinterpret_cast<const unsigned char*>(in), inLeft, consumed);
+        if (unit == 0) unit = kReplacement;
+        if (outLeft < 2) {
+            tooSmall = true;
+            break;
+        }
+        outPointer[0] = static_cast<char>(unit & 0xFFU);
+        outPointer[1] = static_cast<char>(unit >> 8);
+        outPointer += 2;
+        outLeft -= 2;
+        in += consumed;
+        inLeft -= static_cast<std::size_t>(consumed);
+        if (errno == EINVAL) inLeft = 0;  // cut off at the end: nothing more to read
+    }
+    const int count = static_cast<int>((outPointer - base) / 2);
+    // Spread the bytes to elements, last first, so nothing is overwritten before it is read.
+    for (int i = count - 1; i >= 0; --i) {
+        const unsigned char lowByte = static_cast<unsigned char>(base[2 * i]);
+        const unsigned char highByte = static_cast<unsigned char>(base[2 * i + 1]);
+        out[i] = static_cast<wchar_t>(lowByte | (highByte << 8));
+    }
+    if (tooSmall) return fail(error, ConversionError::bufferTooSmall);
+    if (count == 0 || out[count - 1] != 0) {
+        // A cut-off sequence swallowed the terminator; put it back.
+        if (count >= capacity) return fail(error, ConversionError::bufferTooSmall);
+        out[count] = 0;
+        return count + 1;
+    }
+    return count;
+}
+
+int iconvFromWide(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
+                  ConversionError* error) {
+    iconv_t cd = cachedDescriptor(codePage, false);
+    if (!isValid(cd)) return fail(error, ConversionError::other);
+    NarrowWriter writer(out, capacity);
+    for (const wchar_t* p = source;;) {
+        const bool last = *p == 0;
+        const wchar_t* start = p;
+        const std::uint32_t codePoint = nextCodePoint(p);
+        char encoded[16];
+        int length = extraCodePageBytes(codePage, codePoint, encoded);
+        if (length == 0 && codePoint != kReplacement) {
+            char units[4];
+            std::size_t unitBytes = 0;
+            for (const wchar_t* q = start; q < p; ++q) {
+                const std::uint32_t unit = static_cast<std::uint32_t>(*q) & 0xFFFFU;
+                units[unitBytes++] = static_cast<char>(unit & 0xFFU);
+                units[unitBytes++] = static_cast<char>(unit >> 8);
+            }
+            char* in = units;
+            char* outPointer = encoded;
+            std::size_t outLeft = sizeof encoded;
+            if (iconv(cd, &in, &unitBytes, &outPointer, &outLeft) != static_cast<std::size_t>(-1)) {
+                length = static_cast<int>(outPointer - encoded);
+            } else {
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        if (length == 0) {
+            encoded[0] = kSubstitute;
+            length = 1;
+        }
+        if (!writer.put(encoded, length)) return fail(error, ConversionError::bufferTooSmall);
+        if (last) return writer.count();
+    }
+}
+
+// --- dispatch --------------------------------------------------------------------
+
+std::uint32_t effectiveCodePage(std::uint32_t codePage) {
+    return codePage == 0 ? 1252 : codePage;
+}
+
+int multiByteToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
+                    ConversionError* error) {
+    if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
+    switch (effectiveCodePage(codePage)) {
+        case 1252: return cp1252ToWide(source, out, capacity, error);
+        case 65001: return utf8ToWide(source, out, capacity, error);
+        default: return iconvToWide(effectiveCodePage(codePage), source, out, capacity, error);
+    }
+}
+
+int wideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
+                    ConversionError* error) {
+    if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
+    switch (effectiveCodePage(codePage)) {
+        case 1252: {
+            NarrowWriter writer(out, capacity);
+            for (const wchar_t* p = source;;) {
+                const bool last = *p == 0;
+                const std::uint32_t codePoint = nextCodePoint(p);
+                if (!writer.put(codePoint > 0xFFFFU ? kSubstitute : cp1252FromUnit(codePoint))) {
+                    return fail(error, ConversionError::bufferTooSmall);
+                }
+                if (last) return writer.count();
+            }
+        }
+        case 65001: return wideToUtf8(source, out, capacity, error);
+        default: return iconvFromWide(effectiveCodePage(codePage), source, out, capacity, error);
+    }
+}
+
+const Converters kSystemConverters = {multiByteToWide, wideToMultiByte};
+Converters gConverters = kSystemConverters;
+
+}  // namespace
+
+Converters& converters() { return gConverters; }
+const Converters& systemConverters() { return kSystemConverters; }
+
+}  // namespace hostkit::platform
+
+#endif  // !_WIN32

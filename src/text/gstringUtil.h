@@ -1,0 +1,38 @@
+// Text conversion: narrow text in a Windows code page <-> wide UTF-16 text, and the
+// library's own UTF-8 encoder. A std::wstring holds one UTF-16 unit per element on
+// every platform. All functions are stateless and safe to call from any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hostkit {
+
+// The system's ANSI code page, and UTF-8.
+constexpr std::uint32_t kAnsiCodePage = 0;
+constexpr std::uint32_t kUtf8CodePage = 65001;
+
+// Writes the UTF-8 sequence of value (one to six bytes, shortest form, no terminator)
+// to destination. Answers the number of bytes written, -1 when value is 0x80000000 or
+// more, -2 when capacity is smaller than the sequence; nothing is written on failure.
+std::int32_t encodeUtf8CodePoint(char* destination, std::uint32_t value, std::int32_t capacity);
+
+// Encodes every unit by itself (surrogates are not paired; a pair gives two three-byte
+// sequences). NUL units are dropped and the units behind them still converted.
+// Throws the plain text "UTF8 error: result too large" if the encoder ever fails.
+std::string toUtf8(const std::wstring& text);
+
+// Encodes the units before the first NUL unit. Never fails.
+std::string toUtf8UpToNul(const std::wstring& text);
+
+// Widens narrow text in codePage, up to its first NUL byte. A conversion the platform
+// refuses gives an empty text; invalid bytes become the platform's substitute.
+std::wstring toWide(const std::string& text, std::uint32_t codePage);
+std::wstring toWide(const std::string& text);  // code page 0
+
+// Narrows wide text to codePage, up to its first NUL unit; 65001 goes through toUtf8
+// instead. Unrepresentable characters become the platform's substitute; a refused
+// conversion gives an empty text.
+std::string toNarrow(const std::wstring& text, std::uint32_t codePage);
+
+}  // namespace hostkit

@@ -1,0 +1,319 @@
+#include "text/gstringUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace hostkit {
+namespace {
+
+std::string bytes(std::initializer_list<unsigned> values) {
+    std::string text;
+    for (unsigned value : values) text.push_back(static_cast<char>(value));
+    return text;
+}
+
+std::wstring units(std::initializer_list<unsigned> values) {
+    std::wstring text;
+    for (unsigned value : values) text.push_back(static_cast<wchar_t>(value));
+    return text;
+}
+
+// --- encodeUtf8CodePoint ------------------------------------------------------------
+
+struct EncodeCase {
+    std::uint32_t value;
+    std::string expected;
+};
+
+TEST(EncodeUtf8CodePoint, WritesTheShortestSequenceAtEveryLengthBoundary) {
+    const EncodeCase cases[] = {
+        {0x00, bytes({0x00})},
+        {0x7F, bytes({0x7F})},
+        {0x80, bytes({0xC2, 0x80})},
+        {0x7FF, bytes({0xDF, 0xBF})},
+        {0x800, bytes({0xE0, 0xA0, 0x80})},
+        {0xD800, bytes({0xED, 0xA0, 0x80})},  // a surrogate is encoded like any value
+        {0xFFFF, bytes({0xEF, 0xBF, 0xBF})},
+        {0x10000, bytes({0xF0, 0x90, 0x80, 0x80})},
+        {0x10FFFF, bytes({0xF4, 0x8F, 0xBF, 0xBF})},
+        {0x1FFFFF, bytes({0xF7, 0xBF, 0xBF, 0xBF})},
+        {0x200000, bytes({0xF8, 0x88, 0x80, 0x80, 0x80})},
+        {0x3FFFFFF, bytes({0xFB, 0xBF, 0xBF, 0xBF, 0xBF})},
+        {0x4000000, bytes({0xFC, 0x84, 0x80, 0x80, 0x80, 0x80})},
+        {0x7FFFFFFF, bytes({0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF})},
+    };
+    for (const EncodeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "value 0x" << c.value);
+        const auto n = static_cast<std::int32_t>(c.expected.size());
+
+        char exact[8];
+        std::memset(exact, 0x55, sizeof exact);
+        ASSERT_EQ(encodeUtf8CodePoint(exact, c.value, n), n);
+        EXPECT_EQ(std::string(exact, c.expected.size()), c.expected);
+        EXPECT_EQ(exact[n], 0x55) << "no terminator is written";
+
+        for (const std::int32_t tooSmall : {n - 1, 0, -1, INT32_MIN}) {
+            char untouched[8];
+            std::memset(untouched, 0x55, sizeof untouched);
+            EXPECT_EQ(encodeUtf8CodePoint(untouched, c.value, tooSmall), -2) << "capacity " << tooSmall;
+            EXPECT_EQ(untouched[0], 0x55);
+        }
+    }
+}
+
+TEST(EncodeUtf8CodePoint, RefusesValuesFrom0x80000000WhateverTheCapacity) {
+    for (const std::uint32_t value : {0x80000000U, 0xFFFFFFFFU}) {
+        for (const std::int32_t capacity : {-5, 0, 6, 100}) {
+            char untouched[8] = {0x55};
+            EXPECT_EQ(encodeUtf8CodePoint(untouched, value, capacity), -1);
+            EXPECT_EQ(untouched[0], 0x55);
+        }
+    }
+}
+
+// --- toUtf8 and toUtf8UpToNul ---------------------------------------------------------
+
+TEST(ToUtf8, EncodesEachUnitByItself) {
+    const struct {
+        std::wstring text;
+        std::string expected;
+    } cases[] = {
+        {L"", ""},
+        {L"abc", "abc"},
+        {units({0x00E9}), bytes({0xC3, 0xA9})},        // U+00E9 LATIN SMALL LETTER E WITH ACUTE
+        {units({0x20AC}), bytes({0xE2, 0x82, 0xAC})},  // U+20AC EURO SIGN
+        // U+1F600 GRINNING FACE as a surrogate pair: two three-byte sequences.
+        {units({0xD83D, 0xDE00}), bytes({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80})},
+        {units({0xDC00}), bytes({0xED, 0xB0, 0x80})},  // an unpaired surrogate
+        {units({0x0061, 0x0000, 0x0062}), "ab"},        // NUL units are dropped
+        {units({0x0000}), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toUtf8(c.text), c.expected);
+    }
+}
+
+TEST(ToUtf8UpToNul, StopsAtTheFirstNulUnit) {
+    EXPECT_EQ(toUtf8UpToNul(L""), "");
+    EXPECT_EQ(toUtf8UpToNul(units({0x0000, 0x0062})), "");
+    EXPECT_EQ(toUtf8UpToNul(units({0x0061, 0x0000, 0x0062})), "a");
+}
+
+TEST(ToUtf8UpToNul, EqualsToUtf8OnTextWithoutNul) {
+    std::wstring every;
+    for (std::uint32_t unit = 1; unit <= 0xFFFF; ++unit) every.push_back(static_cast<wchar_t>(unit));
+    EXPECT_EQ(toUtf8UpToNul(every), toUtf8(every));
+}
+
+// --- toWide and toNarrow --------------------------------------------------------------
+
+constexpr std::uint32_t kNoSuchCodePage = 12345;
+
+TEST(CodePageConversion, EmptyTextGivesEmptyResultForEveryCodePage) {
+    for (const std::uint32_t codePage : {0U, 1252U, 932U, 936U, 949U, 65001U, kNoSuchCodePage}) {
+        EXPECT_EQ(toWide("", codePage), L"") << codePage;
+        EXPECT_EQ(toNarrow(L"", codePage), "") << codePage;
+    }
+}
+
+TEST(CodePageConversion, UnknownCodePageGivesEmptyResult) {
+    EXPECT_EQ(toWide("abc", kNoSuchCodePage), L"");
+    EXPECT_EQ(toNarrow(L"abc", kNoSuchCodePage), "");
+}
+
+TEST(CodePageConversion, OneArgumentToWideIsCodePageZero) {
+    const std::string text = bytes({0x61, 0xE9, 0x80, 0x9F});
+    EXPECT_EQ(toWide(text), toWide(text, 0));
+}
+
+TEST(CodePageConversion, WidensWithTheGivenCodePage) {
+    EXPECT_EQ(toWide(bytes({0x61, 0x62, 0x63}), 1252), units({0x61, 0x62, 0x63}));
+    // 0x80 EURO SIGN in 1252
+    EXPECT_EQ(toWide(bytes({0x80}), 1252), units({0x20AC}));
+    // U+00E9 in UTF-8
+    EXPECT_EQ(toWide(bytes({0xC3, 0xA9}), 65001), units({0x00E9}));
+    // U+1F600 in UTF-8 widens to a surrogate pair
+    EXPECT_EQ(toWide(bytes({0xF0, 0x9F, 0x98, 0x80}), 65001), units({0xD83D, 0xDE00}));
+}
+
+TEST(CodePageConversion, NarrowsWithTheGivenCodePage) {
+    EXPECT_EQ(toNarrow(units({0x00E9}), 1252), bytes({0xE9}));
+    EXPECT_EQ(toNarrow(units({0x00E9}), 65001), bytes({0xC3, 0xA9}));
+    EXPECT_EQ(toNarrow(units({0x20AC}), 1252), bytes({0x80}));
+}
+
+TEST(CodePageConversion, EmbeddedNulEndsTheConversionExceptForUtf8Narrowing) {
+    const std::string narrow("ab\0cd", 5);
+    const std::wstring wide(L"ab\0cd", 5);
+    for (const std::uint32_t codePage : {0U, 1252U, 932U, 65001U}) {
+        EXPECT_EQ(toWide(narrow, codePage), L"ab") << codePage;
+    }
+    for (const std::uint32_t codePage : {0U, 1252U, 932U, 936U, 949U}) {
+        EXPECT_EQ(toNarrow(wide, codePage), "ab") << codePage;
+    }
+    EXPECT_EQ(toNarrow(wide, 65001), "abcd");
+}
+
+TEST(CodePageConversion, RoundTripsRepresentableText) {
+    const struct {
+        std::uint32_t codePage;
+        std::wstring text;
+        std::string narrow;  // what the text is in that code page
+    } cases[] = {
+        // U+00E9 LATIN SMALL LETTER E WITH ACUTE, U+20AC EURO SIGN
+        {1252, units({0x00E9, 0x20AC}), bytes({0xE9, 0x80})},
+        {0, units({0x00E9, 0x20AC}), bytes({0xE9, 0x80})},
+        // U+3042 HIRAGANA LETTER A, U+30A2 KATAKANA LETTER A, U+6F22 kanji "kan"
+        {932, units({0x3042, 0x30A2, 0x6F22}), bytes({0x82, 0xA0, 0x83, 0x41, 0x8A, 0xBF})},
+        // U+4E2D, U+6587: hanzi "zhong wen"
+        {936, units({0x4E2D, 0x6587}), bytes({0xD6, 0xD0, 0xCE, 0xC4})},
+        // U+D55C, U+AE00: hangul "han geul"
+        {949, units({0xD55C, 0xAE00}), bytes({0xC7, 0xD1, 0xB1, 0xDB})},
+        // U+00E9, U+20AC, U+3042 and U+1F600 (a surrogate pair) in UTF-8
+        {65001, units({0x00E9, 0x20AC, 0x3042}), bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xE3, 0x81, 0x82})},
+        // half-width katakana U+FF71 is a single byte in 932
+        {932, units({0xFF71, 0x0041}), bytes({0xB1, 0x41})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code page " << c.codePage);
+        EXPECT_EQ(toWide(c.narrow, c.codePage), c.text);
+        if (c.codePage != 65001) {
+            EXPECT_EQ(toNarrow(c.text, c.codePage), c.narrow);
+        }
+        EXPECT_EQ(toWide(toNarrow(c.text, c.codePage), c.codePage), c.text);
+    }
+}
+
+TEST(CodePageConversion, UnassignedBytesOf1252WidenToTheControlsOfTheSameValue) {
+    EXPECT_EQ(toWide(bytes({0x81, 0x8D, 0x8F, 0x90, 0x9D}), 1252), units({0x81, 0x8D, 0x8F, 0x90, 0x9D}));
+}
+
+TEST(CodePageConversion, UnrepresentableCharacterNarrowsToOneSubstitute) {
+    // U+4E2D CJK UNIFIED IDEOGRAPH "zhong" has no form in 1252.
+    const std::string narrow = toNarrow(units({0x61, 0x4E2D, 0x62}), 1252);
+    ASSERT_EQ(narrow.size(), 3U);
+    EXPECT_EQ(narrow[0], 'a');
+    EXPECT_NE(narrow[1], '\0');
+    EXPECT_EQ(narrow[2], 'b');
+}
+
+TEST(CodePageConversion, InvalidUtf8WidensToReplacementCharacters) {
+    // A lone continuation byte between two letters.
+    EXPECT_EQ(toWide(bytes({0x61, 0x80, 0x62}), 65001), units({0x61, 0xFFFD, 0x62}));
+}
+
+TEST(CodePageConversion, EveryByteOf1252RoundTrips) {
+    std::string all;
+    for (unsigned byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+    const std::wstring wide = toWide(all, 1252);
+    ASSERT_EQ(wide.size(), all.size());
+    EXPECT_EQ(toNarrow(wide, 1252), all);
+}
+
+// --- the platform failing on purpose ------------------------------------------------
+
+// Replaces the converters for one test and puts the system's back.
+class FakePlatform : public testing::Test {
+protected:
+    void TearDown() override { platform::converters() = platform::systemConverters(); }
+
+    static inline int calls = 0;
+    static inline int lastCapacity = 0;
+};
+
+TEST_F(FakePlatform, AskedOnceWithTheFixedBufferRatios) {
+    calls = 0;
+    platform::converters().multiByteToWide = [](std::uint32_t, const char*, wchar_t* out, int capacity,
+                                                platform::ConversionError*) {
+        ++calls;
+        lastCapacity = capacity;
+        out[0] = L'x';
+        out[1] = 0;
+        return 2;
+    };
+    platform::converters().wideToMultiByte = [](std::uint32_t, const wchar_t*, char* out, int capacity,
+                                                platform::ConversionError*) {
+        ++calls;
+        lastCapacity = capacity;
+        out[0] = 'y';
+        out[1] = 0;
+        return 2;
+    };
+    EXPECT_EQ(toWide("hello", 1252), L"x");
+    EXPECT_EQ(lastCapacity, 10);
+    EXPECT_EQ(toNarrow(L"hello", 1252), "y");
+    EXPECT_EQ(lastCapacity, 18);
+    EXPECT_EQ(calls, 2);
+    // Empty text and UTF-8 narrowing never reach the platform.
+    EXPECT_EQ(toWide("", 1252), L"");
+    EXPECT_EQ(toNarrow(L"", 1252), "");
+    EXPECT_EQ(toNarrow(L"abc", 65001), "abc");
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(FakePlatform, AnyFailureButBufferTooSmallGivesEmptyText) {
+    platform::converters().multiByteToWide = [](std::uint32_t, const char*, wchar_t* out, int,
+                                                platform::ConversionError* error) {
+        out[0] = L'x';
+        *error = platform::ConversionError::other;
+        return 0;
+    };
+    platform::converters().wideToMultiByte = [](std::uint32_t, const wchar_t*, char* out, int,
+                                                platform::ConversionError* error) {
+        out[0] = 'y';
+        *error = platform::ConversionError::other;
+        return 0;
+    };
+    EXPECT_EQ(toWide("abc", 1252), L"");
+    EXPECT_EQ(toNarrow(L"abc", 1252), "");
+}
+
+// The platform fills the whole buffer with no terminator and says it was too small.
+int fillWideWithoutTerminator(std::uint32_t, const char*, wchar_t* out, int capacity,
+                              platform::ConversionError* error) {
+    for (int i = 0; i < capacity; ++i) out[i] = L'w';
+    *error = platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
+int fillNarrowWithoutTerminator(std::uint32_t, const wchar_t*, char* out, int capacity,
+                                platform::ConversionError* error) {
+    for (int i = 0; i < capacity; ++i) out[i] = 'n';
+    *error = platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
+#ifdef NDEBUG
+TEST_F(FakePlatform, BufferTooSmallKeepsThePartialTextWithinTheBuffer) {
+    platform::converters().multiByteToWide = fillWideWithoutTerminator;
+    platform::converters().wideToMultiByte = fillNarrowWithoutTerminator;
+    EXPECT_EQ(toWide("abc", 1252), std::wstring(6, L'w'));
+    EXPECT_EQ(toNarrow(L"abc", 1252), std::string(12, 'n'));
+}
+#else
+using FakePlatformDeathTest = FakePlatform;
+TEST_F(FakePlatformDeathTest, BufferTooSmallFailsTheInternalAssertion) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            platform::converters().multiByteToWide = fillWideWithoutTerminator;
+            toWide("abc", 1252);
+        },
+        "");
+    EXPECT_DEATH(
+        {
+            platform::converters().wideToMultiByte = fillNarrowWithoutTerminator;
+            toNarrow(L"abc", 1252);
+        },
+        "");
+}
+#endif
+
+}  // namespace
+}  // namespace hostkit

@@ -1,0 +1,2 @@
+hostkit_add_test(gstringUtil_test gstringUtil_test.cpp)
+hostkit_add_test(cApiText_test cApiText_test.cpp)
