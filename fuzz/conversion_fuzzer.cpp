@@ -1,0 +1,88 @@
+// Random bytes and units through toWide and toNarrow in the code pages the library
+// meets, plus one that does not exist. Nothing may crash or trip a sanitizer; the
+// buffer ratios must hold; and narrow text that narrowing produced (so representable
+// in the code page by construction) must survive widening and narrowing again.
+//
+// Input: byte 0 picks the code page, the rest is the payload, read once as narrow text
+// and once as little-endian 16-bit units.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "text/gstringUtil.h"
+
+namespace hostkit {
+namespace {
+
+constexpr std::uint32_t kNoSuchCodePage = 12345;
+constexpr std::uint32_t kCodePages[] = {0, 1252, 932, 936, 949, 65001, kNoSuchCodePage};
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool isSurrogate(std::uint32_t unit) { return unit >= 0xD800U && unit <= 0xDFFFU; }
+
+std::wstring unitsOf(const std::uint8_t* data, std::size_t size, std::uint32_t codePage) {
+    std::wstring text;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        std::uint32_t unit = data[i] | (static_cast<std::uint32_t>(data[i + 1]) << 8);
+        // Narrowing to UTF-8 encodes each surrogate by itself, which no UTF-8 decoder
+        // accepts back: such text is not representable there.
+        if (codePage == kUtf8CodePage && isSurrogate(unit)) unit -= 0x1000U;
+        text.push_back(static_cast<wchar_t>(unit));
+    }
+    return text;
+}
+
+std::size_t lengthUpToNul(const std::wstring& text) {
+    const std::size_t nul = text.find(L'\0');
+    return nul == std::wstring::npos ? text.size() : nul;
+}
+
+void widen(const std::string& narrow, std::uint32_t codePage) {
+    const std::wstring wide = toWide(narrow, codePage);
+    if (codePage == kNoSuchCodePage) {
+        check(wide.empty());
+        return;
+    }
+    // No byte gives more than one unit (a four-byte UTF-8 sequence gives two).
+    check(wide.size() <= std::strlen(narrow.c_str()));
+    check(wide.find(L'\0') == std::wstring::npos);
+    for (const wchar_t unit : wide) check(static_cast<std::uint32_t>(unit) <= 0xFFFFU);
+    // 1252 assigns every byte: widening and narrowing gives the bytes back.
+    if (codePage == 0 || codePage == 1252) check(toNarrow(wide, codePage) == narrow.substr(0, wide.size()));
+}
+
+void narrowAndBack(const std::wstring& wide, std::uint32_t codePage) {
+    const std::string narrow = toNarrow(wide, codePage);
+    if (codePage == kNoSuchCodePage) {
+        check(narrow.empty());
+        return;
+    }
+    if (codePage == kUtf8CodePage) {
+        check(narrow.size() <= 3 * wide.size());
+    } else {
+        // No unit gives more than two bytes in a single- or double-byte code page.
+        check(narrow.size() <= 2 * lengthUpToNul(wide));
+    }
+    check(narrow.find('\0') == std::string::npos);
+    const std::wstring again = toWide(narrow, codePage);
+    check(toNarrow(again, codePage) == narrow);
+}
+
+}  // namespace
+}  // namespace hostkit
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace hostkit;
+    if (size == 0) return 0;
+    const std::uint32_t codePage = kCodePages[data[0] % (sizeof kCodePages / sizeof kCodePages[0])];
+    ++data;
+    --size;
+    widen(std::string(reinterpret_cast<const char*>(data), size), codePage);
+    narrowAndBack(unitsOf(data, size, codePage), codePage);
+    return 0;
+}
