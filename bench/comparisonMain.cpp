@@ -1,0 +1,117 @@
+// main of every benchmark: Google Benchmark's console report, then the comparison
+// table of this run (markdown, ready for the README).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+
+namespace hostkit::bench {
+namespace {
+
+struct Comparison {
+    std::string figure;
+    std::string ours;
+    std::string anchor;
+    double target;
+};
+
+struct Note {
+    std::string figure, ours, anchor, ratio, target;
+};
+
+std::vector<Comparison>& comparisons() {
+    static std::vector<Comparison> rows;
+    return rows;
+}
+
+std::vector<Note>& notes() {
+    static std::vector<Note> rows;
+    return rows;
+}
+
+// The console report, remembering the real time per iteration of every benchmark: the
+// shortest of its repetitions, which other work on the machine disturbs least.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const std::string name = run.run_name.str();
+            const auto found = seconds_.find(name);
+            if (found == seconds_.end() || seconds < found->second) seconds_[name] = seconds;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    const double* secondsOf(const std::string& name) const {
+        const auto found = seconds_.find(name);
+        return found == seconds_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+std::string duration(double seconds) {
+    char text[32];
+    if (seconds < 1e-6) {
+        std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
+    } else if (seconds < 1e-3) {
+        std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+    }
+    return text;
+}
+
+void printTable(const RecordingReporter& reporter) {
+    std::printf("\n| figure | ours | anchor | ratio | target |\n|---|---|---|---|---|\n");
+    for (const Comparison& row : comparisons()) {
+        const double* ours = reporter.secondsOf(row.ours);
+        const double* anchor = reporter.secondsOf(row.anchor);
+        if (ours == nullptr || anchor == nullptr) continue;  // filtered out
+        const double ratio = *ours / *anchor;
+        std::string target = "-";
+        if (row.target > 0) {
+            char text[48];
+            std::snprintf(text, sizeof text, "<= %.2fx (%s)", row.target, ratio <= row.target ? "met" : "MISSED");
+            target = text;
+        }
+        std::printf("| %s | %s | %s | %.3fx | %s |\n", row.figure.c_str(), duration(*ours).c_str(),
+                    duration(*anchor).c_str(), ratio, target.c_str());
+    }
+    for (const Note& row : notes()) {
+        std::printf("| %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.ours.c_str(), row.anchor.c_str(),
+                    row.ratio.c_str(), row.target.c_str());
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool compare(const std::string& figure, const std::string& ours, const std::string& anchor, double target) {
+    comparisons().push_back(Comparison{figure, ours, anchor, target});
+    return true;
+}
+
+void note(const std::string& figure, const std::string& ours, const std::string& anchor, const std::string& ratio,
+          const std::string& target) {
+    notes().push_back(Note{figure, ours, anchor, ratio, target});
+}
+
+}  // namespace hostkit::bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    hostkit::bench::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    hostkit::bench::printTable(reporter);
+    return 0;
+}
