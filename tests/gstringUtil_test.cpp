@@ -99,6 +99,21 @@ TEST(ToUtf8, EncodesEachUnitByItself) {
     }
 }
 
+TEST(ToUtf8, KeepsLongAsciiRunsAndWhatFollowsThem) {
+    // Long runs take a faster road than single units; NUL units in them are still dropped.
+    const std::wstring run(200, L'a');
+    EXPECT_EQ(toUtf8(run + units({0x00E9}) + run), std::string(200, 'a') + bytes({0xC3, 0xA9}) + std::string(200, 'a'));
+    EXPECT_EQ(toUtf8(run + units({0x0000}) + run), std::string(400, 'a'));
+    EXPECT_EQ(toUtf8(units({0x4E2D}) + run), bytes({0xE4, 0xB8, 0xAD}) + std::string(200, 'a'));
+}
+
+TEST(ToUtf8, ElementWiderThanAUnitCountsAsItsLow16Bits) {
+    if (sizeof(wchar_t) == 2) GTEST_SKIP() << "every wide element is a 16-bit unit here";
+    const std::wstring wide = units({0x10041, 0x200E9, 0x10000, 0x34E2D});
+    EXPECT_EQ(toUtf8(wide), std::string("A") + bytes({0xC3, 0xA9, 0xE4, 0xB8, 0xAD}));
+    EXPECT_EQ(toUtf8UpToNul(wide), std::string("A") + bytes({0xC3, 0xA9}));  // 0x10000 counts as NUL
+}
+
 TEST(ToUtf8UpToNul, StopsAtTheFirstNulUnit) {
     EXPECT_EQ(toUtf8UpToNul(L""), "");
     EXPECT_EQ(toUtf8UpToNul(units({0x0000, 0x0062})), "");

@@ -1,10 +1,14 @@
 #include "text/gstringUtil.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -33,26 +37,93 @@ std::uint32_t unitValue(wchar_t unit) {
 // Length of the text at the start of buffer, never looking past limit elements.
 template <typename Unit>
 std::size_t lengthUpToNul(const Unit* buffer, std::size_t limit) {
-    std::size_t length = 0;
-    while (length < limit && buffer[length] != 0) ++length;
-    return length;
+    const Unit* nul = std::char_traits<Unit>::find(buffer, limit, Unit());
+    return nul == nullptr ? limit : static_cast<std::size_t>(nul - buffer);
 }
 
-// One heap buffer of the given size (which fits an int: the callers make sure), one
-// platform call, and the result copied out up to its first NUL.
+// Buffers up to this size live on the stack: most texts are short, and a heap
+// allocation would cost as much as the whole conversion.
+constexpr std::size_t kStackBufferBytes = 1024;
+
+// One buffer of the given size (which fits an int: the callers make sure), one platform
+// call, and the result copied out up to its first NUL.
 template <typename Out, typename Source, typename Convert>
 std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source& source,
                                             std::size_t size) {
-    const std::unique_ptr<Out[]> buffer(new Out[size]);
+    Out onStack[kStackBufferBytes / sizeof(Out)];
+    std::unique_ptr<Out[]> onHeap;
+    Out* buffer = onStack;
+    if (size > std::size(onStack)) {
+        onHeap.reset(new Out[size]);
+        buffer = onHeap.get();
+    }
     platform::ConversionError error = platform::ConversionError::none;
-    const int written = convert(codePage, source.c_str(), buffer.get(), static_cast<int>(size), &error);
+    const int written = convert(codePage, source.c_str(), buffer, static_cast<int>(size), &error);
     if (written > 0) {
-        return std::basic_string<Out>(buffer.get(), lengthUpToNul(buffer.get(), static_cast<std::size_t>(written)));
+        // The count includes the terminator, and a NUL-terminated source converts to text
+        // without a NUL of its own: the search for the first NUL is needed only when the
+        // count does not end in one.
+        const auto count = static_cast<std::size_t>(written);
+        const std::size_t length = buffer[count - 1] == Out() ? count - 1 : lengthUpToNul(buffer, count);
+        return std::basic_string<Out>(buffer, length);
     }
     if (error != platform::ConversionError::bufferTooSmall) return std::basic_string<Out>();
     // The buffer ratios are meant to rule this out.
     assert(false);
-    return std::basic_string<Out>(buffer.get(), lengthUpToNul(buffer.get(), size));
+    return std::basic_string<Out>(buffer, lengthUpToNul(buffer, size));
+}
+
+// Units of the run of ASCII other than NUL at text (at most available), counted in
+// blocks of kRun. Each block is checked without a branch, so that the compiler takes
+// many units side by side: (u - 1) | u stays below 0x80 exactly for u from 1 to 0x7F.
+constexpr std::size_t kRun = 64;
+std::size_t asciiRunLength(const wchar_t* text, std::size_t available) {
+    std::size_t length = 0;
+    while (available - length >= kRun) {
+        std::uint32_t bits = 0;
+        for (std::size_t i = 0; i < kRun; ++i) {
+            const std::uint32_t unit = unitValue(text[length + i]);
+            bits |= (unit - 1U) | unit;
+        }
+        if ((bits & ~0x7FU) != 0) break;
+        length += kRun;
+    }
+    return length;
+}
+
+// Copies the run of ASCII other than NUL at text to out, in blocks, and answers its length.
+std::size_t copyAsciiRun(const wchar_t* text, std::size_t available, char* out) {
+    const std::size_t run = asciiRunLength(text, available);
+    for (std::size_t i = 0; i < run; ++i) out[i] = static_cast<char>(text[i]);
+    return run;
+}
+
+// Encodes the units from unit to end at out, three bytes of room a unit, a NUL unit as
+// a 0 byte; answers where the output ends. The element is tested as it is: only an
+// element wider than a UTF-16 unit needs the mask to 16 bits, which would cost the
+// common path a step.
+char* encodeUnits(const wchar_t* unit, const wchar_t* end, char* out) {
+    while (unit != end) {
+        const auto element = static_cast<std::uint32_t>(*unit++);
+        if (element < 0x80U) {
+            *out++ = static_cast<char>(element);
+        } else if (element < 0x800U) {
+            out[0] = static_cast<char>(0xC0U | (element >> 6));
+            out[1] = static_cast<char>(0x80U | (element & 0x3FU));
+            out += 2;
+        } else if (element < 0x10000U) {
+            out[0] = static_cast<char>(0xE0U | (element >> 12));
+            out[1] = static_cast<char>(0x80U | ((element >> 6) & 0x3FU));
+            out[2] = static_cast<char>(0x80U | (element & 0x3FU));
+            out += 3;
+        } else {
+            const std::uint32_t value = unitValue(static_cast<wchar_t>(element));
+            const std::int32_t written = value == 0 ? 0 : encodeUtf8CodePoint(out, value, 3);
+            if (written < 0) throw "UTF8 error: result too large";
+            out += written;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -76,18 +147,21 @@ std::int32_t encodeUtf8CodePoint(char* destination, std::uint32_t value, std::in
 std::string toUtf8(const std::wstring& text) {
     std::string result;
     if (text.empty()) return result;
-    for (const wchar_t unit : text) {
-        const std::uint32_t value = unitValue(unit);
-        if (value < 0x80U) {
-            // One byte; a NUL unit appends nothing.
-            if (value != 0) result.push_back(static_cast<char>(value));
-            continue;
-        }
-        char scratch[5];
-        const std::int32_t written = encodeUtf8CodePoint(scratch, value, 4);
-        if (written <= 0) throw "UTF8 error: result too large";
-        result.append(scratch, static_cast<std::size_t>(written));
-    }
+    // Room for three bytes a unit, the most a 16-bit unit takes, so that each sequence
+    // goes straight into place; the result is cut to length at the end.
+    result.resize(3 * text.size());
+    char* const begin = &result[0];
+    const wchar_t* const end = text.data() + text.size();
+    // Text that opens with a long run of ASCII has it copied in blocks.
+    const std::size_t run = copyAsciiRun(text.data(), text.size(), begin);
+    char* out = encodeUnits(text.data() + run, end, begin + run);
+    // NUL units append nothing. Only they give a 0 byte (every byte of a longer sequence
+    // has its top bit set), and they are rare: take them out afterwards, if there are any.
+    if (std::memchr(begin, 0, static_cast<std::size_t>(out - begin)) != nullptr) out = std::remove(begin, out, '\0');
+    const auto length = static_cast<std::size_t>(out - begin);
+    result.resize(length);
+    // Mostly ASCII leaves most of the room unused: give it back.
+    if (2 * length < result.capacity()) result.shrink_to_fit();
     return result;
 }
 
