@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "platform/platform.h"
 
@@ -29,9 +30,14 @@ std::int32_t utf8Length(std::uint32_t value) {
     return -1;
 }
 
+// The bits of a wide text element, all of them (wchar_t is signed on some platforms).
+std::uint32_t elementBits(wchar_t element) {
+    return static_cast<std::make_unsigned_t<wchar_t>>(element);
+}
+
 // The value a wide text element stands for: a 16-bit unit, also where wchar_t is wider.
 std::uint32_t unitValue(wchar_t unit) {
-    return static_cast<std::uint32_t>(unit) & 0xFFFFU;
+    return elementBits(unit) & 0xFFFFU;
 }
 
 // Length of the text at the start of buffer, never looking past limit elements.
@@ -104,7 +110,7 @@ std::size_t copyAsciiRun(const wchar_t* text, std::size_t available, char* out) 
 // common path a step.
 char* encodeUnits(const wchar_t* unit, const wchar_t* end, char* out) {
     while (unit != end) {
-        const auto element = static_cast<std::uint32_t>(*unit++);
+        const std::uint32_t element = elementBits(*unit++);
         if (element < 0x80U) {
             *out++ = static_cast<char>(element);
         } else if (element < 0x800U) {
