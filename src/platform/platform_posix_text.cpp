@@ -285,8 +285,9 @@ int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int ca
     const int count = static_cast<int>((outPointer - base) / 2);
     // Spread the bytes to elements, last first, so nothing is overwritten before it is read.
     for (int i = count - 1; i >= 0; --i) {
-        const unsigned char lowByte = static_cast<unsigned char>(base[2 * i]);
-        const unsigned char highByte = static_cast<unsigned char>(base[2 * i + 1]);
+        const std::size_t at = 2 * static_cast<std::size_t>(i);  // 2 * i overflows an int past 2^30 units
+        const unsigned char lowByte = static_cast<unsigned char>(base[at]);
+        const unsigned char highByte = static_cast<unsigned char>(base[at + 1]);
         out[i] = static_cast<wchar_t>(lowByte | (highByte << 8));
     }
     if (tooSmall) return fail(error, ConversionError::bufferTooSmall);
