@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace hostkit {
 
@@ -14,7 +15,9 @@ template <typename Unit, typename Char>
 std::size_t copyToBuffer(const std::basic_string<Char>& text, Unit* out, std::size_t capacity) noexcept {
     if (out != nullptr && capacity > 0) {
         const std::size_t count = text.size() < capacity ? text.size() : capacity - 1;
-        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Unit>(text[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = static_cast<Unit>(static_cast<std::make_unsigned_t<Char>>(text[i]));
+        }
         out[count] = 0;
     }
     return text.size();
