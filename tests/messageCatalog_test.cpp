@@ -229,6 +229,25 @@ TEST(MessageCatalogFile, AMissingFileOrADirectoryGivesNothing) {
     EXPECT_FALSE(catalog.loaded());
 }
 
+TEST(MessageCatalogFile, ALengthBeyondThirtyTwoBitsIsAFailedRead) {
+    // A sparse file of 2^32 + 29 bytes that starts with a valid header: nothing is
+    // allocated or read.
+    const char* name = "huge.mo";
+    test::writeFile(name, header(false));
+    std::error_code error;
+    std::filesystem::resize_file(name, 0x10000001DULL, error);
+    if (error) {
+        test::removeFile(name);
+        GTEST_SKIP() << "no sparse file here: " << error.message();
+    }
+    std::uint32_t count = 7;
+    EXPECT_EQ(readWholeFile(name, count), nullptr);
+    EXPECT_EQ(count, 0U);
+    MessageCatalog catalog;
+    EXPECT_FALSE(catalog.load(name));
+    test::removeFile(name);
+}
+
 TEST(MessageCatalogFile, LoadsWhatMsgfmtMadeInEveryVariant) {
     for (const std::string& variant : test::catalogVariants()) {
         SCOPED_TRACE("en" + variant);

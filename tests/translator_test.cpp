@@ -48,7 +48,7 @@ TEST(LanguageOfArgument, TakesTheTwoCharactersBeforeTheExtensionOrAtTheEnd) {
         {"", ""},
         {"x", ""},
         {"en", "en"},
-        {".mo", ""},   // mended: Part 1.2 throws std::out_of_range here
+        {".mo", ""},   // fewer than two characters before the extension
         {"x.mo", ""},  // mended likewise
         {"X.MO", ""},
         {"de.mo", "de"},
@@ -122,8 +122,8 @@ TEST(Translator, TriesTheFileTheNameGives) {
 }
 
 TEST(Translator, AShortArgumentEndingInTheExtensionThrowsNothing) {
-    // Part 1.2 raises std::out_of_range for these with path changed and the rest not;
-    // here the language is empty and the selection goes on with ".mo.mo" or "y.mo".
+    // There are not two characters before the extension to take as the language, so
+    // the language is empty and the selection goes on with ".mo.mo" or "y.mo".
     const std::string catalogue = test::readFile(catalogPath("en.mo"));
     test::writeFile(".mo.mo", catalogue);
     test::writeFile("y.mo", catalogue);

@@ -1,5 +1,5 @@
 // One message catalogue: a GNU gettext MO file read whole into memory and used in
-// place (spec Part 1.1). The load checks nothing beyond the 28-byte header and the
+// place. The load checks nothing beyond the 28-byte header and the
 // magic number; the search (find) trusts nothing in the file: every table position,
 // descriptor, slot and string is checked against the bytes actually read before it is
 // touched, so no image, however malformed, makes it read outside the image or loop.
@@ -71,7 +71,7 @@ private:
     std::string_view probe(std::string_view key, std::uint64_t tableOffset) const noexcept;
     std::string_view translationAt(std::uint32_t index, std::uint64_t translationsOffset) const noexcept;
 
-    // The fields of Part 1.1, in order. The three table positions are computed in
+    // The catalogue as the header describes it. The three table positions are computed in
     // integer arithmetic (image + offset, as the header says, even beyond the image) and
     // never dereferenced: the search turns them back into offsets and reads through
     // image only after a bounds check.

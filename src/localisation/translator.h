@@ -1,4 +1,4 @@
-// The process-wide translator: message keys to wide text for display (spec Part 1.2).
+// The process-wide translator: message keys to wide text for display.
 #pragma once
 
 #include <cstdint>
