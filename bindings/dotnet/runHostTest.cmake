@@ -1,0 +1,54 @@
+# The .NET host test: compiles the binding and its test program with mcs, runs it with
+# mono against the freshly built library, then reads the error log the managed process
+# left behind.
+#   cmake -DMCS=... -DMONO=... -DSOURCES=a.cs;b.cs -DLIBRARY_DIR=... -DWORK_DIR=...
+#         -P runHostTest.cmake
+# WORK_DIR holds en.mo; it is the current directory and TMPDIR of the managed process.
+if(NOT MCS OR NOT MONO)
+  message("Mono is absent (mcs and mono are needed): the .NET host test is skipped")
+  return()
+endif()
+
+file(REMOVE ${WORK_DIR}/errors.txt)
+execute_process(COMMAND ${MCS} -nologo -warnaserror -target:exe -out:${WORK_DIR}/LibraryTest.exe ${SOURCES}
+  RESULT_VARIABLE compiled)
+if(NOT compiled EQUAL 0)
+  message(FATAL_ERROR "mcs failed (${compiled})")
+endif()
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${LIBRARY_DIR} TMPDIR=${WORK_DIR}
+    ${MONO} --debug ${WORK_DIR}/LibraryTest.exe
+  WORKING_DIRECTORY ${WORK_DIR}
+  RESULT_VARIABLE ran
+  OUTPUT_VARIABLE output)
+message("${output}")
+if(NOT ran EQUAL 0)
+  message(FATAL_ERROR "the managed test program failed (${ran})")
+endif()
+
+# After the managed process has exited: the header (its words translated by en.mo),
+# both reports and the end marker, every line ended by CR LF.
+set(log ${WORK_DIR}/errors.txt)
+if(NOT EXISTS ${log})
+  message(FATAL_ERROR "no error log at ${log}")
+endif()
+file(READ ${log} text)
+string(REPLACE "\r\n" "<CRLF>" shown "${text}")
+set(time "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]")
+if(NOT shown MATCHES "^Started:[0-9][0-9]/[0-9][0-9]/[0-9][0-9] at ${time}<CRLF>")
+  message(FATAL_ERROR "the log does not start with the translated header line:\n${shown}")
+endif()
+if(NOT shown MATCHES "<CRLF>report from the managed host<CRLF>")
+  message(FATAL_ERROR "the log lacks the first report:\n${shown}")
+endif()
+file(READ ${log} hex HEX)
+# "caf" 0xE9 CR LF "-eof-" CR LF
+if(NOT hex MATCHES "636166e90d0a2d656f662d0d0a$")
+  message(FATAL_ERROR "the log does not end with the second report in code page 1252 and -eof-:\n${shown}")
+endif()
+string(REGEX REPLACE "\r\n" "" bare "${text}")
+string(FIND "${bare}" "\n" lone_line_feed)
+if(NOT lone_line_feed EQUAL -1)
+  message(FATAL_ERROR "the log has a line end without CR:\n${shown}")
+endif()
