@@ -54,13 +54,13 @@ TEST(CatalogCheck, CatalogsMadeByMsgfmt) {
         bool hashed;
         std::vector<std::pair<std::string, std::vector<std::string>>> problems;
     } cases[] = {
-        {"catalogs/en.mo", false, true, {}},
-        {"catalogs/big/en.mo", true, true, {}},
-        {"catalogs/nohash/en.mo", false, false, {}},
-        {"catalogs/sjis/ja.mo", false, true, {}},  // Shift_JIS, which 932 widens
-        {"catalogs/ja.mo", false, true, {{"header entry", {"\"CP1252\"", "1252", "code page 932", "\"ja\""}}}},
-        {"catalogs/utf8/en.mo", false, true, {{"header entry", {"\"UTF-8\"", "65001", "code page 1252"}}}},
-        {"catalogs/context/en.mo",
+        {"toolCatalogs/en.mo", false, true, {}},
+        {"toolCatalogs/big/en.mo", true, true, {}},
+        {"toolCatalogs/nohash/en.mo", false, false, {}},
+        {"toolCatalogs/sjis/ja.mo", false, true, {}},  // Shift_JIS, which 932 widens
+        {"toolCatalogs/ja.mo", false, true, {{"header entry", {"\"CP1252\"", "1252", "code page 932", "\"ja\""}}}},
+        {"toolCatalogs/utf8/en.mo", false, true, {{"header entry", {"\"UTF-8\"", "65001", "code page 1252"}}}},
+        {"toolCatalogs/context/en.mo",
          false,
          true,
          {{"original", {"\"menu\\x04Close\"", "msgctxt"}}, {"original", {"\"m|Save\"", "context tag"}}}},
@@ -77,7 +77,7 @@ TEST(CatalogCheck, CatalogsMadeByMsgfmt) {
             EXPECT_TRUE(hasProblem(check, expected.first, expected.second)) << c.path << listProblems(check);
         }
     }
-    EXPECT_EQ(checkCatalogFile("catalogs/en.mo").header->stringCount, 7U);
+    EXPECT_EQ(checkCatalogFile("toolCatalogs/en.mo").header->stringCount, 7U);
 }
 
 // The language, and so the code page, comes from the name by the translator's rule.
@@ -90,6 +90,7 @@ TEST(CatalogCheck, CharsetIsComparedWithTheCodePageOfTheLanguageTheNameGives) {
         {"en.mo", nullptr},          {"C:\\msgs\\de.MO", nullptr}, {"german", nullptr},  // "an"
         {"ja.mo", "code page 932"},  {"/x/ko.mo", "code page 949"}, {"zh.Mo", "code page 936"},
         {"ja", "code page 932"},     {"JA.mo", nullptr},            {"messages.ja.mo", "code page 932"},
+        {"x.mo", nullptr},           {".mo", nullptr},  // no language: 1252
     };
     for (const auto& c : cases) {
         const CatalogCheck check = checkBytes(bytes, c.name);
@@ -99,11 +100,6 @@ TEST(CatalogCheck, CharsetIsComparedWithTheCodePageOfTheLanguageTheNameGives) {
             EXPECT_EQ(check.problems.size(), 1U) << c.name << listProblems(check);
             EXPECT_TRUE(hasProblem(check, "header entry", {"\"CP1252\"", c.codePage})) << c.name << listProblems(check);
         }
-    }
-    // The translator refuses a name with fewer than two characters before ".mo".
-    for (const char* name : {".mo", "x.mo"}) {
-        const CatalogCheck check = checkBytes(bytes, name);
-        EXPECT_TRUE(hasProblem(check, "file name", {"cannot be selected"})) << name << listProblems(check);
     }
 }
 
@@ -207,7 +203,7 @@ TEST(CatalogCheck, OriginalsOutOfStrcmpOrder) {
 
 // The hash tables below are msgfmt's, patched.
 TEST(CatalogCheck, HashSlotsOutOfRangeAndEntriesTheHashSearchMisses) {
-    const Bytes good = readFileBytes("catalogs/en.mo");
+    const Bytes good = readFileBytes("toolCatalogs/en.mo");
     ASSERT_GT(good.size(), 28U);
     const std::uint32_t count = getWord(good, kStringCountAt);
     const std::uint32_t slots = getWord(good, kHashSizeAt);
@@ -244,7 +240,7 @@ TEST(CatalogCheck, HashSlotsOutOfRangeAndEntriesTheHashSearchMisses) {
 
 // A file cut short anywhere is reported, and the checker reads only the bytes it has.
 TEST(CatalogCheck, EveryTruncationOfARealCatalogueIsReported) {
-    const Bytes whole = readFileBytes("catalogs/en.mo");
+    const Bytes whole = readFileBytes("toolCatalogs/en.mo");
     ASSERT_GT(whole.size(), 28U);
     for (std::size_t size = 0; size < whole.size(); ++size) {
         const CatalogCheck check = checkBytes(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
@@ -253,14 +249,14 @@ TEST(CatalogCheck, EveryTruncationOfARealCatalogueIsReported) {
 }
 
 TEST(CatalogCheckFile, MissingFilesAndDirectoriesAreNamed) {
-    EXPECT_EQ(checkCatalogFile("catalogs/no-such-file.mo").readError, "no such file");
-    EXPECT_EQ(checkCatalogFile("catalogs").readError, "is a directory");
-    EXPECT_FALSE(checkCatalogFile("catalogs").clean());
+    EXPECT_EQ(checkCatalogFile("toolCatalogs/no-such-file.mo").readError, "no such file");
+    EXPECT_EQ(checkCatalogFile("toolCatalogs").readError, "is a directory");
+    EXPECT_FALSE(checkCatalogFile("toolCatalogs").clean());
 }
 
 TEST(CatalogCheckFile, UnreadableFileIsNamed) {
-    const std::filesystem::path locked = "catalogs/locked.mo";
-    std::filesystem::copy_file("catalogs/en.mo", locked, std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path locked = "toolCatalogs/locked.mo";
+    std::filesystem::copy_file("toolCatalogs/en.mo", locked, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     const bool stillReadable = std::ifstream(locked).is_open();
     const CatalogCheck check = checkCatalogFile(locked.string());

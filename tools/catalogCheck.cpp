@@ -1,14 +1,18 @@
 #include "catalogCheck.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "catalogImage.h"
-#include "catalogRules.h"
 #include "charsetCodePage.h"
+#include "localisation/messageCatalog.h"
+#include "localisation/translator.h"
 #include "quotedText.h"
 
 namespace hostkit {
@@ -35,6 +39,7 @@ struct CatalogString {
     bool valid = false;
     std::uint32_t length = 0;  // from the descriptor, plural forms included
     std::string text;          // up to the first NUL: what the lookup compares
+    std::string bytes;         // all length bytes: what the lookup answers for a translation
 };
 
 class Checker {
@@ -124,6 +129,7 @@ std::vector<CatalogString> Checker::readStrings(const char* kind, std::uint64_t 
         } else {
             string.valid = true;
             string.text = image_.textAt(offset);
+            string.bytes = image_.bytesAt(offset, string.length);
         }
         strings.push_back(std::move(string));
     }
@@ -151,25 +157,24 @@ void Checker::checkOrder() {
 void Checker::checkHashTable(std::uint64_t table) {
     const std::uint32_t size = result_.header->hashSize;
     if (!tableFits("hash table", table, size, 4, "slot")) return;
-    std::vector<std::uint32_t> slots(size);
     for (std::uint32_t k = 0; k < size; ++k) {
-        slots[k] = image_.word(table + 4ULL * k);
-        if (slots[k] != 0 && slots[k] - 1 >= count_) {
+        const std::uint32_t entry = image_.word(table + 4ULL * k);
+        if (entry != 0 && entry - 1 >= count_) {
             problem("hash slot " + std::to_string(k) + " (at " + hex(table + 4ULL * k) + ")",
-                    "entry " + std::to_string(slots[k]) + " is out of range: the file has " +
+                    "entry " + std::to_string(entry) + " is out of range: the file has " +
                         counted(count_, "string") + " (entries count from 1)");
         }
     }
-    const auto entryText = [&](std::uint32_t slot) -> const std::string* {
-        if (slot == 0 || slot - 1 >= originals_.size() || !originals_[slot - 1].valid) return nullptr;
-        return &originals_[slot - 1].text;
-    };
-    for (std::size_t i = 0; i < originals_.size(); ++i) {
+    // The library searches a table of more than 2 slots, and nothing else, for every key
+    // it is given: each entry must be found there by the library's own search.
+    if (size <= 2) return;
+    MessageCatalog catalog;
+    if (!catalog.loadFromMemory(image_.data(), image_.size())) return;
+    for (std::size_t i = 0; i < originals_.size() && i < translations_.size(); ++i) {
         const CatalogString& original = originals_[i];
-        if (!original.valid || original.text.empty()) continue;  // the header entry is never looked up
-        if (!hashSearchFinds(original.text, slots, entryText)) {
-            problem("original " + std::to_string(i),
-                    quotedText(original.text) + ": the hash search does not find it");
+        if (!original.valid || original.text.empty() || !translations_[i].valid) continue;
+        if (catalog.findByHash(original.text) != translations_[i].bytes) {
+            problem("original " + std::to_string(i), quotedText(original.text) + ": the hash search does not find it");
         }
     }
 }
@@ -182,7 +187,7 @@ void Checker::checkReachable() {
         if (original.text.find('\x04') != std::string::npos) {
             problem(where, quotedText(original.text) +
                                " has a context (msgctxt): the library looks keys up without one, so no key reaches it");
-        } else if (!original.text.empty() && keyWithoutContextTag(original.text) != original.text) {
+        } else if (skipContextPrefix(original.text.c_str()) != original.text.c_str()) {
             problem(where, quotedText(original.text) +
                                " begins with a context tag, which the library removes from every key before the "
                                "lookup: no key reaches it");
@@ -191,26 +196,23 @@ void Checker::checkReachable() {
 }
 
 void Checker::checkCharset() {
-    const CatalogLanguage language = catalogLanguage(fileName_);
-    if (!language.selectable) {
-        problem("file name", quotedText(fileName_, fileName_.size()) + " cannot be selected: the library needs two characters before \".mo\"");
-        return;
-    }
+    // The language and its code page by the translator's rule, from the name alone.
+    const std::string language = languageOfArgument(fileName_);
+    const std::uint32_t codePage = codePageForLanguage(language);
     for (std::size_t i = 0; i < originals_.size() && i < translations_.size(); ++i) {
         if (!originals_[i].valid || !originals_[i].text.empty() || !translations_[i].valid) continue;
         const std::string charset = charsetOfHeaderEntry(translations_[i].text);
         if (charset.empty()) return;
-        const std::string widenedWith = "the library widens the translations of this file with code page " +
-                                        std::to_string(language.codePage) + " (language " + quotedText(language.code) +
-                                        " from its name)";
-        const auto codePage = codePageOfCharset(charset);
-        if (!codePage) {
-            problem("header entry (translation " + std::to_string(i) + ")",
-                    "charset " + quotedText(charset) + " is no code page the library knows; " + widenedWith);
-        } else if (!charsetFitsCodePage(*codePage, language.codePage)) {
-            problem("header entry (translation " + std::to_string(i) + ")",
-                    "charset " + quotedText(charset) + " is code page " + std::to_string(*codePage) + ", but " +
-                        widenedWith);
+        const std::string widenedWith =
+            "the library widens the translations of this file with code page " + std::to_string(codePage) +
+            (language.empty() ? " (its name gives no language)" : " (language " + quotedText(language) + " from its name)");
+        const std::string where = "header entry (translation " + std::to_string(i) + ")";
+        const auto charsetCodePage = codePageOfCharset(charset);
+        if (!charsetCodePage) {
+            problem(where, "charset " + quotedText(charset) + " is no code page the library knows; " + widenedWith);
+        } else if (!charsetFitsCodePage(*charsetCodePage, codePage)) {
+            problem(where, "charset " + quotedText(charset) + " is code page " + std::to_string(*charsetCodePage) +
+                               ", but " + widenedWith);
         }
         return;
     }
@@ -224,6 +226,10 @@ std::string unreadableReason(const std::string& path) {
     if (error) return error.message();
     if (std::filesystem::is_directory(status)) return "is a directory";
     if (!std::filesystem::is_regular_file(status)) return "is not a regular file";
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size > std::numeric_limits<std::uint32_t>::max()) {
+        return "has " + std::to_string(size) + " bytes, more than the library reads (4 GiB)";
+    }
     return std::string();
 }
 
@@ -239,13 +245,16 @@ CatalogCheck checkCatalogFile(const std::string& path) {
     CatalogCheck result;
     result.readError = unreadableReason(path);
     if (!result.readError.empty()) return result;
-    std::vector<unsigned char> bytes;
-    if (!readCatalogFile(path, bytes)) {
+    std::uint32_t count = 0;
+    errno = 0;
+    const std::unique_ptr<char[]> bytes = readWholeFile(path.c_str(), count);
+    if (!bytes) {
+        const int error = errno;
         result.readError = "cannot be read";
+        if (error != 0) result.readError += std::string(": ") + std::strerror(error);
         return result;
     }
-    result = checkCatalogImage(bytes.data(), bytes.size(), path);
-    return result;
+    return checkCatalogImage(reinterpret_cast<const unsigned char*>(bytes.get()), count, path);
 }
 
 }  // namespace hostkit

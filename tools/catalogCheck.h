@@ -35,7 +35,8 @@ struct CatalogCheck {
 // its language gives the code page the library widens the translations with.
 CatalogCheck checkCatalogImage(const unsigned char* bytes, std::size_t size, const std::string& fileName);
 
-// Reads the file as the library reads a catalogue and checks it.
+// Reads the file at path, exactly as named, the way the library reads a catalogue
+// (readWholeFile), and checks it; path also gives the language.
 CatalogCheck checkCatalogFile(const std::string& path);
 
 }  // namespace hostkit

@@ -20,4 +20,8 @@ std::string CatalogImage::textAt(std::uint64_t offset) const {
     return text;
 }
 
+std::string CatalogImage::bytesAt(std::uint64_t offset, std::uint64_t length) const {
+    return std::string(reinterpret_cast<const char*>(bytes_) + offset, static_cast<std::size_t>(length));
+}
+
 }  // namespace hostkit

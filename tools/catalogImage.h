@@ -13,6 +13,7 @@ public:
     CatalogImage(const unsigned char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
 
     std::size_t size() const { return size_; }
+    const unsigned char* data() const { return bytes_; }
 
     // Words read after this are byte-reversed (a big-endian file).
     void setByteSwapped(bool byteSwapped) { byteSwapped_ = byteSwapped; }
@@ -30,6 +31,9 @@ public:
 
     // The text from offset up to its first NUL or the end of the image.
     std::string textAt(std::uint64_t offset) const;
+
+    // The length bytes at offset, which contains(offset, length) must allow.
+    std::string bytesAt(std::uint64_t offset, std::uint64_t length) const;
 
 private:
     const unsigned char* bytes_;

@@ -7,8 +7,10 @@
 #include "catalogCheck.h"
 #include "catalogCheckReport.h"
 #include "quotedText.h"
-#include "hostkit/hostkit.h"
+#include "host/entry.h"
+#include "localisation/messageCatalog.h"
 #include "localisation/translator.h"
+#include "log/logStream.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
@@ -64,11 +66,12 @@ std::string parseCommand(const std::string& command, const std::vector<std::stri
         } else if (isHelp(argument)) {
             line.help = true;
         } else if (option != nullptr && argument == option) {
-            if (i + 1 == arguments.size()) return command + ": " + option + " needs a value";
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return command + ": " + option + " needs a value";
             line.optionValue = arguments[++i];
             line.optionGiven = true;
         } else if (option != nullptr && argument.rfind(std::string(option) + "=", 0) == 0) {
             line.optionValue = argument.substr(std::string(option).size() + 1);
+            if (line.optionValue.empty()) return command + ": " + option + " needs a value";
             line.optionGiven = true;
         } else {
             return command + ": unknown option \"" + argument + "\"";
@@ -97,10 +100,19 @@ int runTranslate(const CommandLine& line, std::ostream& out, std::ostream& err) 
                                    "; message keys are ASCII (the library reads them in the system code page, "
                                    "the command line may hold another encoding)");
     }
+    Translator& translator = processTranslator();
     if (line.optionGiven) {
-        (void)hostkit_entry_get();  // TODO select line.optionValue once the translator lands
+        // Instead of the entry object's "en": the catalogue the user names.
+        if (!translator.selectCatalog(line.optionValue)) {
+            err << "hostkit: translate: no catalogue could be loaded from "
+                << quotedText(catalogFileName(line.optionValue), std::string::npos) << '\n';
+            return kExitProblem;
+        }
     } else {
-        (void)hostkit_entry_get();
+        (void)processEntry();  // selects "en", reading en.mo in the current directory
+        if (translator.currentCatalog() == nullptr) {
+            err << "hostkit: translate: no catalogue en.mo in the current directory; keys come back as they are\n";
+        }
     }
     for (const std::string& key : line.operands) out << toNarrow(translate(key.c_str()), kUtf8CodePage) << '\n';
     return kExitSuccess;
@@ -121,20 +133,16 @@ int runCheck(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return status;
 }
 
-// A narrow text handed back by the C interface, with its buffer convention.
-template <typename Call>
-std::string narrowResult(Call call) {
-    std::string text(call(nullptr, 0), '\0');
-    if (!text.empty()) text.resize(call(&text[0], text.size() + 1));
-    return text;
-}
-
 int runLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.operands.empty()) return usageError(err, "log: no TEXT given");
-    hostkit_entry* entry = hostkit_entry_get();
-    for (const std::string& text : line.operands) hostkit_log_line(entry, text.c_str());
-    out << narrowResult([&](char* buffer, std::size_t capacity) { return hostkit_log_path(entry, buffer, capacity); })
-        << '\n';
+    (void)processEntry();  // as the host: its catalogue translates the header's words
+    for (const std::string& text : line.operands) *errorLog() << text << endLine;
+    if (errorLog()->getFile() == nullptr) {
+        out << '\n';  // ends the library's own "unable to open" line
+        err << "hostkit: log: the log file " << quotedText(errorLogPath(), std::string::npos) << " cannot be opened\n";
+        return kExitProblem;
+    }
+    out << errorLogPath() << '\n';
     return kExitSuccess;
 }
 
