@@ -4,7 +4,9 @@
 #         -P runTool.cmake -- COMMAND ARG...
 # Line ends are compared as "\n" on every platform. EXPECT_LOG is matched against the
 # file named by the last line of standard output (the log's path), read after the
-# command has exited, with "\r\n" shown as "<CRLF>".
+# command has exited; every line of it must end in "\r\n", which the regex sees as "\n".
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/readLogFile.cmake)
+
 set(command)
 set(seen_separator FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -53,10 +55,12 @@ if(DEFINED EXPECT_LOG)
   if(NOT EXISTS "${log_path}")
     list(APPEND failures "no log file at \"${log_path}\"")
   else()
-    file(READ "${log_path}" log)
-    string(REPLACE "\r\n" "<CRLF>" log "${log}")
+    hostkit_read_log_file("${log_path}" log crlf)
     if(NOT log MATCHES "${EXPECT_LOG}")
       list(APPEND failures "the log does not match: ${EXPECT_LOG}\nlog: ${log}")
+    endif()
+    if(NOT crlf)
+      list(APPEND failures "a line of the log does not end in CR LF")
     endif()
   endif()
 endif()

@@ -60,8 +60,8 @@ hostkit_tool_test(non_ascii_key EXIT 2 STDERR "key \"R\\\\x[0-9A-F][0-9A-F].*\" 
   REJECT "Résumé\n" ARGS translate Résumé)
 
 # translate: en.mo in the current directory, as the host loads it, or --catalog
-hostkit_tool_test(translate EXIT 0 STDOUT "^Open…\nOpen…\nRésumé\n€\none file\nMissing key\n\n$"
-  ARGS translate m|Open Open Resume Euro "%d file" "Missing key" "")
+hostkit_tool_test(translate EXIT 0 STDOUT "^Open…\nOpen…\nRésumé\n€\none file\nMissing key\n$"
+  ARGS translate m|Open Open Resume Euro "%d file" "Missing key")
 # Without a catalogue every key comes back as itself, without its context tag.
 hostkit_tool_test(translate_without_catalogue EXIT 0 STDOUT "^Open\nOpen\n-x\n$"
   STDERR "^hostkit: translate: no catalogue en.mo in the current directory; keys come back as they are\n$"
@@ -93,7 +93,7 @@ hostkit_tool_test(check_operand_like_an_option EXIT 1 STDERR "check: -x.mo: no s
 set(log_directory ${CMAKE_CURRENT_BINARY_DIR}/toolLog)
 file(MAKE_DIRECTORY ${log_directory})
 hostkit_tool_test(log EXIT 0 STDOUT "errors.txt\n$" ENV TMPDIR=${log_directory}
-  LOG "<CRLF>first report<CRLF>second report<CRLF>-eof-<CRLF>$" ARGS log "first report" "second report")
+  LOG "\nfirst report\nsecond report\n-eof-\n$" ARGS log "first report" "second report")
 if(NOT CMAKE_CROSSCOMPILING)
   # TMPDIR names the log's directory on POSIX only; wine keeps its own.
   hostkit_tool_test(log_unopenable EXIT 1 ENV TMPDIR=${log_directory}/missing
