@@ -163,7 +163,7 @@ TEST(CatalogCheck, TablesAndStringsOutsideTheFileOrWithoutTheirNul) {
          {"run past the end"}, 0},
         {"string count beyond the file", setWord(kStringCountAt, 0x10000000U), "table of originals", {"run past"}, 0},
         {"original beyond the end", setWord(originalDescriptor(1) + 4, size + 10), "original 1 (descriptor at 0x24)",
-         {"runs past the end of the file's"}, 1},
+         {"runs past the end of the file (0x"}, 1},
         {"original longer than the file", setWord(originalDescriptor(2), size), "original 2", {"runs past the end"}, 1},
         {"offset near 2^32 does not wrap around", setWord(translationDescriptor(3, 1) + 4, 0xFFFFFFF0U),
          "translation 1", {"string at 0xfffffff0", "runs past"}, 1},

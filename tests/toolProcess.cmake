@@ -64,7 +64,7 @@ hostkit_tool_test(translate EXIT 0 STDOUT "^Open…\nOpen…\nRésumé\n€\none
   ARGS translate m|Open Open Resume Euro "%d file" "Missing key")
 # Without a catalogue every key comes back as itself, without its context tag.
 hostkit_tool_test(translate_without_catalogue EXIT 0 STDOUT "^Open\nOpen\n-x\n$"
-  STDERR "^hostkit: translate: no catalogue en.mo in the current directory; keys come back as they are\n$"
+  STDERR "^hostkit: translate: no catalogue could be loaded from en.mo in the current directory; keys come back as they are\n$"
   DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ARGS translate Open m|Open -- -x)
 hostkit_tool_test(translate_catalog_big_endian EXIT 0 STDOUT "^Résumé\n$"
   DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ARGS translate --catalog toolCatalogs/big/en.mo Resume)

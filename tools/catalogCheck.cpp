@@ -54,7 +54,7 @@ private:
         result_.problems.push_back({std::move(where), std::move(what)});
     }
 
-    std::string fileSize() const { return "the file's " + counted(image_.size(), "byte"); }
+    std::string fileSize() const { return "the file (" + hex(image_.size()) + ", " + counted(image_.size(), "byte") + ")"; }
     bool tableFits(const char* name, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
                    const char* entryNoun);
     std::vector<CatalogString> readStrings(const char* kind, std::uint64_t table);

@@ -74,7 +74,7 @@ std::string parseCommand(const std::string& command, const std::vector<std::stri
             if (line.optionValue.empty()) return command + ": " + option + " needs a value";
             line.optionGiven = true;
         } else {
-            return command + ": unknown option \"" + argument + "\"";
+            return command + ": unknown option " + quotedText(argument);
         }
     }
     return std::string();
@@ -111,7 +111,8 @@ int runTranslate(const CommandLine& line, std::ostream& out, std::ostream& err) 
     } else {
         (void)processEntry();  // selects "en", reading en.mo in the current directory
         if (translator.currentCatalog() == nullptr) {
-            err << "hostkit: translate: no catalogue en.mo in the current directory; keys come back as they are\n";
+            err << "hostkit: translate: no catalogue could be loaded from en.mo in the current directory; keys come "
+                   "back as they are\n";
         }
     }
     for (const std::string& key : line.operands) out << toNarrow(translate(key.c_str()), kUtf8CodePage) << '\n';
@@ -185,8 +186,8 @@ int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::o
             return kExitProblem;
         }
     }
-    if (command.size() > 1 && command[0] == '-') return usageError(err, "unknown option \"" + command + "\"");
-    return usageError(err, "unknown command \"" + command + "\"");
+    if (command.size() > 1 && command[0] == '-') return usageError(err, "unknown option " + quotedText(command));
+    return usageError(err, "unknown command " + quotedText(command));
 }
 
 }  // namespace hostkit
