@@ -22,4 +22,4 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # state), and with a fixed locale, because under wine the system ANSI code page follows
 # the locale and the tests take code page 0 to be 1252, as it is on POSIX.
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
-    "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" LC_ALL=en_US.UTF-8 sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+    "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" LC_ALL=C.UTF-8 sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
