@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,23 @@ void writeDuringCreation() {
     platform::converters() = platform::systemConverters();
 }
 
+// The header's first conversion runs out of memory, once.
+int wideToMultiByteThatThrows(std::uint32_t, const wchar_t*, char*, int, platform::ConversionError*) {
+    platform::converters() = platform::systemConverters();
+    throw std::bad_alloc();
+}
+
+int writeAfterAFailedCreation() {
+    platform::converters().wideToMultiByte = wideToMultiByteThatThrows;
+    try {
+        *errorLog() << "lost with the failed creation" << endLine;
+        return 1;
+    } catch (const std::bad_alloc&) {
+    }
+    *errorLog() << "after a failed creation" << endLine;
+    return 0;
+}
+
 // A log destroyed and then used again, as at unload; the process then ends without its
 // exit-time functions, as it does after the unload.
 [[noreturn]] void writeAfterDestruction(const std::string& laterTemporaryDirectory) {
@@ -102,6 +120,8 @@ int main(int argc, char** argv) {
         writeFromThreads();
     } else if (scenario == "nested") {
         writeDuringCreation();
+    } else if (scenario == "throwing") {
+        return writeAfterAFailedCreation();
     } else if (scenario == "recreate") {
         writeAfterDestruction(std::string());
     } else if (scenario == "recreate-in-working-directory") {

@@ -155,5 +155,16 @@ TEST(LogFile, AWriteFromInsideTheCreationGoesToTheLogBeingCreated) {
     EXPECT_EQ(bytes.substr(offset), "after creation\r\n-eof-\r\n");
 }
 
+TEST(LogFile, ACreationThatThrowsLeavesNoLogAndTheNextUseStartsAfresh) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "throwing", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0) << "the exception reaches the caller of errorLog";
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "after a failed creation\r\n-eof-\r\n");
+}
+
 }  // namespace
 }  // namespace hostkit::test
