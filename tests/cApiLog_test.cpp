@@ -71,7 +71,7 @@ TEST(CApiLog, ThePathIsAnsweredWithoutCreatingTheLog) {
 
 // Needs the translator reading "en.mo": the catalogue built from logHeaderWords.po
 // translates both words, one of them into a 1252 character.
-TEST(CApiLog, DISABLED_TheHeaderWordsComeFromTheCatalogueInTheCurrentDirectory) {
+TEST(CApiLog, TheHeaderWordsComeFromTheCatalogueInTheCurrentDirectory) {
     const Directories dirs = directories();
     fs::copy_file(HOSTKIT_LOG_CATALOG, dirs.working / "en.mo");
     const ChildRun run = runChild(kHostChild, "reports", dirs.temporary, dirs.working);
