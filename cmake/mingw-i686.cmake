@@ -17,5 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# wine quietly, without offering to install its own add-ons.
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
+# Tests run under wine: quietly, without offering to install its own add-ons, in a prefix
+# of this build's own (nothing else using wine on the machine shares its server or its
+# state), and with a fixed locale, because under wine the system ANSI code page follows
+# the locale and the tests take code page 0 to be 1252, as it is on POSIX.
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
+    "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" LC_ALL=C.UTF-8 sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

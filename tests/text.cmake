@@ -1,2 +1,3 @@
 hostkit_add_test(gstringUtil_test gstringUtil_test.cpp)
+hostkit_add_test(codePageAgreement_test codePageAgreement_test.cpp codePageSamples.h)
 hostkit_add_test(cApiText_test cApiText_test.cpp)

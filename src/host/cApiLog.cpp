@@ -1,15 +1,27 @@
-// Placeholder C entry points of the error log until the log lands.
+// The C entry points of the error log.
 #include <string>
 
 #include "host/cApiSupport.h"
 #include "hostkit/hostkit.h"
+#include "log/logStream.h"
 
 extern "C" {
 
-void HOSTKIT_CALL hostkit_log_line(hostkit_entry*, const char*) {}
+// The text and its line end go out as one write, so a report never mixes with what
+// another thread writes at the same time. A null text is no report at all.
+void HOSTKIT_CALL hostkit_log_line(hostkit_entry*, const char* text) {
+    if (text == nullptr) return;
+    hostkit::guardedCall([&] {
+        std::string line(text);
+        line += '\n';
+        *hostkit::errorLog() << line;
+    });
+}
 
 size_t HOSTKIT_CALL hostkit_log_path(hostkit_entry*, char* out, size_t capacity) {
-    return hostkit::copyToBuffer(std::string(), out, capacity);
+    return hostkit::guardedCall(out, capacity, [&]() -> std::size_t {
+        return hostkit::copyToBuffer(hostkit::errorLogPath(), out, capacity);
+    });
 }
 
 }  // extern "C"

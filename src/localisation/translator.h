@@ -1,11 +1,69 @@
 // The process-wide translator: message keys to wide text for display.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "localisation/messageCatalog.h"
 
 namespace hostkit {
 
-// The translation of a NUL-terminated key (or null), after its context prefix.
+class Translator {
+public:
+    Translator() noexcept = default;
+    Translator(const Translator&) = delete;
+    Translator& operator=(const Translator&) = delete;
+    ~Translator() = default;
+
+    // Replaces path, language and the catalogue: path becomes the argument, language
+    // the code the argument gives (languageOfArgument), and a non-empty argument is
+    // loaded as a catalogue (".mo" added where missing). Answers whether a catalogue is
+    // held afterwards; a failed selection holds none. Throws only std::bad_alloc, and
+    // then holds no catalogue; must not overlap any other use of the translator.
+    bool selectCatalog(const std::string& argument);
+
+    // The translation of key (context prefix already removed): empty for an empty key;
+    // the catalogue's non-empty translation widened in codePage; otherwise the key
+    // widened in the system ANSI code page (0). Thread-safe against other translations.
+    std::wstring translate(const std::string& key, std::uint32_t codePage) const;
+
+    // Drops the catalogue and empties both strings, releasing their memory: the
+    // translator then answers as one that never had a selection.
+    void release() noexcept;
+
+    const MessageCatalog* currentCatalog() const noexcept { return catalog.get(); }
+    const std::string& currentPath() const noexcept { return path; }
+    const std::string& currentLanguage() const noexcept { return language; }
+
+private:
+    std::unique_ptr<MessageCatalog> catalog;  // held only when its load succeeded
+    std::string path;                         // the last selection's argument
+    std::string language;                     // empty or two characters
+};
+
+// The process-wide translator. It is made on first use and never destroyed, so it can
+// be reached at any time, also from other exit-time code; an exit-time destructor
+// registered during static initialisation (after the error log's exit function, so it
+// runs before it) releases its catalogue and strings.
+Translator& processTranslator();
+
+// The language code of a selection argument: the argument itself when it has 2
+// characters; empty with 0 or 1; with 3 or more the two characters before a final
+// "." + m/M + o/O, or the last two when there is no such extension. An argument of 3
+// or 4 characters ending in the extension gives the empty text.
+std::string languageOfArgument(const std::string& argument);
+
+// The code page of translated text: "ja" 932, "ko" 949, "zh" 936, anything else 1252
+// (exact, case-sensitive).
+std::uint32_t codePageForLanguage(const std::string& language);
+
+// Just behind a leading context tag and its "|" (an ASCII letter, then at most two
+// ASCII letters or digits), or text itself when it has none. text is NUL-terminated.
+const char* skipContextPrefix(const char* text);
+
+// The translation of a NUL-terminated key (or null) by the process-wide translator,
+// after its context prefix; translated text in the code page of the language.
 std::wstring translate(const char* key);
 
 }  // namespace hostkit

@@ -76,6 +76,8 @@ void localTime(char (&out)[9]);
 
 // Opens the log file for writing in the platform's text mode: "\n" reaches the disk as
 // "\r\n" everywhere. Creates or truncates, or appends when append is true. Null on failure.
+// Where the backend can, a symbolic link at path is refused rather than followed and a
+// file it creates is readable and writable by its owner only.
 std::FILE* openLogFile(const std::string& path, bool append);
 
 }  // namespace hostkit::platform

@@ -22,14 +22,6 @@ namespace {
 constexpr wchar_t kReplacement = 0xFFFD;
 constexpr char kSubstitute = '?';
 
-// Windows 1252 from 0x80 to 0x9F; everything else is Latin-1. The five unassigned
-// bytes map to the C1 controls of the same value, as Windows maps them.
-constexpr std::uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 int fail(ConversionError* error, ConversionError why) {
     *error = why;
     return 0;
@@ -77,24 +69,73 @@ private:
     int count_ = 0;
 };
 
-// --- 1252 ------------------------------------------------------------------------
+bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800U && unit <= 0xDBFFU; }
+bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00U && unit <= 0xDFFFU; }
 
-int cp1252ToWide(const char* source, wchar_t* out, int capacity, ConversionError* error) {
-    WideWriter writer(out, capacity);
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(source);; ++p) {
-        const unsigned byte = *p;
-        const std::uint32_t unit = (byte >= 0x80 && byte < 0xA0) ? kCp1252High[byte - 0x80] : byte;
-        if (!writer.put(unit)) return fail(error, ConversionError::bufferTooSmall);
-        if (byte == 0) return writer.count();
+// Reads one character from UTF-16 units: a pair, a single unit, or a lone surrogate
+// (answered as U+FFFD).
+std::uint32_t nextCodePoint(const wchar_t*& p) {
+    const std::uint32_t unit = static_cast<std::uint32_t>(*p++) & 0xFFFFU;
+    if (isHighSurrogate(unit)) {
+        const std::uint32_t next = static_cast<std::uint32_t>(*p) & 0xFFFFU;
+        if (!isLowSurrogate(next)) return kReplacement;
+        ++p;
+        return 0x10000U + ((unit - 0xD800U) << 10) + (next - 0xDC00U);
     }
+    return isLowSurrogate(unit) ? kReplacement : unit;
 }
 
-char cp1252FromUnit(std::uint32_t unit) {
-    if (unit < 0x80U || (unit >= 0xA0U && unit <= 0xFFU)) return static_cast<char>(unit);
+// --- 1252 ------------------------------------------------------------------------
+
+// Windows 1252 from 0x80 to 0x9F; everything else is Latin-1. The five unassigned
+// bytes map to the C1 controls of the same value, as Windows maps them.
+constexpr std::uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+struct Cp1252Table {
+    std::uint16_t units[256];
+};
+
+constexpr Cp1252Table makeCp1252Table() {
+    Cp1252Table table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        table.units[byte] = (byte >= 0x80 && byte < 0xA0) ? kCp1252High[byte - 0x80] : static_cast<std::uint16_t>(byte);
+    }
+    return table;
+}
+
+constexpr Cp1252Table kCp1252 = makeCp1252Table();
+
+// The hot path: one table look-up per byte, with the length known first so the loop
+// has no other test.
+int cp1252ToWide(const char* source, wchar_t* out, int capacity, ConversionError* error) {
+    const std::size_t length = std::strlen(source) + 1;  // the terminator too
+    const std::size_t room = static_cast<std::size_t>(capacity);
+    const std::size_t count = length <= room ? length : room;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(source);
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<wchar_t>(kCp1252.units[bytes[i]]);
+    if (length > room) return fail(error, ConversionError::bufferTooSmall);
+    return static_cast<int>(length);
+}
+
+char cp1252FromCodePoint(std::uint32_t codePoint) {
+    if (codePoint < 0x80U || (codePoint >= 0xA0U && codePoint <= 0xFFU)) return static_cast<char>(codePoint);
     for (unsigned i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == unit) return static_cast<char>(0x80U + i);
+        if (kCp1252High[i] == codePoint) return static_cast<char>(0x80U + i);
     }
     return kSubstitute;
+}
+
+int wideToCp1252(const wchar_t* source, char* out, int capacity, ConversionError* error) {
+    NarrowWriter writer(out, capacity);
+    for (const wchar_t* p = source;;) {
+        const bool last = *p == 0;
+        if (!writer.put(cp1252FromCodePoint(nextCodePoint(p)))) return fail(error, ConversionError::bufferTooSmall);
+        if (last) return writer.count();
+    }
 }
 
 // --- UTF-8 -----------------------------------------------------------------------
@@ -138,27 +179,14 @@ int utf8ToWide(const char* source, wchar_t* out, int capacity, ConversionError* 
     WideWriter writer(out, capacity);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(source);
     for (;;) {
+        // Runs of ASCII, the common case, need no decoding.
+        while (*p != 0 && *p < 0x80 && writer.put(*p)) ++p;
         int consumed = 1;
         const std::uint32_t codePoint = decodeUtf8(p, consumed);
         if (!writer.putCodePoint(codePoint)) return fail(error, ConversionError::bufferTooSmall);
         if (*p == 0) return writer.count();
         p += consumed;
     }
-}
-
-// Reads one character from UTF-16 units: a pair, a single unit, or a lone surrogate
-// (answered as U+FFFD).
-std::uint32_t nextCodePoint(const wchar_t*& p) {
-    const std::uint32_t unit = static_cast<std::uint32_t>(*p++) & 0xFFFFU;
-    if (unit < 0xD800U || unit > 0xDFFFU) return unit;
-    if (unit <= 0xDBFFU) {
-        const std::uint32_t next = static_cast<std::uint32_t>(*p) & 0xFFFFU;
-        if (next >= 0xDC00U && next <= 0xDFFFU) {
-            ++p;
-            return 0x10000U + ((unit - 0xD800U) << 10) + (next - 0xDC00U);
-        }
-    }
-    return kReplacement;
 }
 
 int wideToUtf8(const wchar_t* source, char* out, int capacity, ConversionError* error) {
@@ -192,7 +220,7 @@ int wideToUtf8(const wchar_t* source, char* out, int capacity, ConversionError* 
     }
 }
 
-// --- iconv -----------------------------------------------------------------------
+// --- iconv ---------------------------------------------------------------------
 
 // A move-only iconv descriptor.
 class IconvHandle {
@@ -212,8 +240,9 @@ public:
     explicit operator bool() const { return cd_ != invalid(); }
     iconv_t get() const { return cd_; }
 
-private:
     static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+private:
     iconv_t cd_ = invalid();
 };
 
@@ -223,50 +252,52 @@ struct CachedConverter {
     IconvHandle handle;
 };
 
-// Descriptors of this thread, opened on first use of a code page and direction. An
-// unknown code page is remembered too (as an invalid handle), so it fails fast.
+// Descriptors of this thread, opened on first use of a code page and direction and
+// handed back in their initial state. An unknown code page is remembered too (as an
+// invalid handle), so it fails fast. The cache is small and bounded: a caller going
+// through many code pages reopens descriptors instead of collecting them.
 iconv_t cachedDescriptor(std::uint32_t codePage, bool toWide) {
+    constexpr std::size_t kMaxEntries = 8;
     thread_local std::vector<CachedConverter> cache;
     for (CachedConverter& entry : cache) {
         if (entry.codePage == codePage && entry.toWide == toWide) {
-            if (!entry.handle) return reinterpret_cast<iconv_t>(-1);
-            iconv(entry.handle.get(), nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+            if (!entry.handle) return IconvHandle::invalid();
+            iconv(entry.handle.get(), nullptr, nullptr, nullptr, nullptr);
             return entry.handle.get();
         }
     }
     const std::string name = "CP" + std::to_string(codePage);
     IconvHandle handle = toWide ? IconvHandle("UTF-16LE", name.c_str()) : IconvHandle(name.c_str(), "UTF-16LE");
     const iconv_t cd = handle.get();
+    if (cache.size() == kMaxEntries) cache.erase(cache.begin());  // the oldest goes
     cache.push_back(CachedConverter{codePage, toWide, std::move(handle)});
     return cd;
 }
 
-bool isValid(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
+constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
 
 // Multi-byte text of a double-byte or other iconv code page to UTF-16. iconv writes
 // UTF-16LE bytes into the front of the output; they are spread to one unit per element
 // afterwards, from the back, so the buffer serves both.
 int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
                 ConversionError* error) {
-    iconv_t cd = cachedDescriptor(codePage, true);
-    if (!isValid(cd)) return fail(error, ConversionError::other);
+    const iconv_t cd = cachedDescriptor(codePage, true);
+    if (cd == IconvHandle::invalid()) return fail(error, ConversionError::other);
     static_assert(sizeof(wchar_t) >= 2, "a wide element holds a UTF-16 unit");
-    const std::size_t sourceLength = std::strlen(source) + 1;  // the terminator too
     char* in = const_cast<char*>(source);
-    std::size_t inLeft = sourceLength;
+    std::size_t inLeft = std::strlen(source) + 1;  // the terminator too
     char* const base = reinterpret_cast<char*>(out);
     char* outPointer = base;
     std::size_t outLeft = static_cast<std::size_t>(capacity) * 2;
     bool tooSmall = false;
     while (inLeft > 0) {
-        const std::size_t done = iconv(cd, &in, &inLeft, &outPointer, &outLeft);
-        if (done != static_cast<std::size_t>(-1)) break;
+        if (iconv(cd, &in, &inLeft, &outPointer, &outLeft) != kIconvFailed) break;
         if (errno == E2BIG) {
             tooSmall = true;
             break;
         }
-        // An invalid or incomplete sequence: Windows' own mapping where iconv lacks one,
-        // U+FFFD otherwise, then go on behind it.
+        // A sequence iconv refuses: Windows' own mapping where iconv lacks one, U+FFFD
+        // otherwise, then on behind it.
         int consumed = 1;
         std::uint32_t unit = extraCodePageUnit(codePage, reinterpret_cast<const unsigned char*>(in), inLeft, consumed);
         if (unit == 0) unit = kReplacement;
@@ -280,7 +311,6 @@ int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int ca
         outLeft -= 2;
         in += consumed;
         inLeft -= static_cast<std::size_t>(consumed);
-        if (errno == EINVAL) inLeft = 0;  // cut off at the end: nothing more to read
     }
     const int count = static_cast<int>((outPointer - base) / 2);
     // Spread the bytes to elements, last first, so nothing is overwritten before it is read.
@@ -292,7 +322,7 @@ int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int ca
     }
     if (tooSmall) return fail(error, ConversionError::bufferTooSmall);
     if (count == 0 || out[count - 1] != 0) {
-        // A cut-off sequence swallowed the terminator; put it back.
+        // A sequence took the terminator with it; put it back.
         if (count >= capacity) return fail(error, ConversionError::bufferTooSmall);
         out[count] = 0;
         return count + 1;
@@ -300,41 +330,65 @@ int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int ca
     return count;
 }
 
+// UTF-16 to a code page through iconv. The source is packed into UTF-16LE a chunk at a
+// time on the stack (a surrogate pair is never split) and each chunk converted in one
+// call; a character iconv refuses gets Windows' own bytes where iconv lacks them, "?"
+// otherwise.
 int iconvFromWide(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
                   ConversionError* error) {
-    iconv_t cd = cachedDescriptor(codePage, false);
-    if (!isValid(cd)) return fail(error, ConversionError::other);
-    NarrowWriter writer(out, capacity);
-    for (const wchar_t* p = source;;) {
-        const bool last = *p == 0;
-        const wchar_t* start = p;
-        const std::uint32_t codePoint = nextCodePoint(p);
-        char encoded[16];
-        int length = extraCodePageBytes(codePage, codePoint, encoded);
-        if (length == 0 && codePoint != kReplacement) {
-            char units[4];
-            std::size_t unitBytes = 0;
-            for (const wchar_t* q = start; q < p; ++q) {
-                const std::uint32_t unit = static_cast<std::uint32_t>(*q) & 0xFFFFU;
-                units[unitBytes++] = static_cast<char>(unit & 0xFFU);
-                units[unitBytes++] = static_cast<char>(unit >> 8);
-            }
-            char* in = units;
-            char* outPointer = encoded;
-            std::size_t outLeft = sizeof encoded;
-            if (iconv(cd, &in, &unitBytes, &outPointer, &outLeft) != static_cast<std::size_t>(-1)) {
-                length = static_cast<int>(outPointer - encoded);
-            } else {
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const iconv_t cd = cachedDescriptor(codePage, false);
+    if (cd == IconvHandle::invalid()) return fail(error, ConversionError::other);
+    constexpr std::size_t kChunkUnits = 128;
+    char* outPointer = out;
+    std::size_t outLeft = static_cast<std::size_t>(capacity);
+    const wchar_t* p = source;
+    for (bool terminated = false; !terminated;) {
+        char chunk[2 * kChunkUnits];
+        std::size_t units = 0;
+        std::uint32_t unit = 0;
+        while (units < kChunkUnits) {
+            unit = static_cast<std::uint32_t>(*p++) & 0xFFFFU;
+            chunk[2 * units] = static_cast<char>(unit & 0xFFU);
+            chunk[2 * units + 1] = static_cast<char>(unit >> 8);
+            ++units;
+            if (unit == 0) {
+                terminated = true;
+                break;
             }
         }
-        if (length == 0) {
-            encoded[0] = kSubstitute;
-            length = 1;
+        if (!terminated && isHighSurrogate(unit)) {
+            --units;  // keep the pair together: its high half starts the next chunk
+            --p;
         }
-        if (!writer.put(encoded, length)) return fail(error, ConversionError::bufferTooSmall);
-        if (last) return writer.count();
+        char* in = chunk;
+        std::size_t inLeft = 2 * units;
+        while (inLeft > 0) {
+            if (iconv(cd, &in, &inLeft, &outPointer, &outLeft) != kIconvFailed) break;
+            if (errno == E2BIG) return fail(error, ConversionError::bufferTooSmall);
+            // The character at in: a surrogate pair, or one unit (a lone surrogate too).
+            const auto unitAt = [&](std::size_t i) {
+                return static_cast<std::uint32_t>(static_cast<unsigned char>(in[2 * i])) |
+                       (static_cast<std::uint32_t>(static_cast<unsigned char>(in[2 * i + 1])) << 8);
+            };
+            const std::uint32_t refused = unitAt(0);
+            const bool pair = isHighSurrogate(refused) && inLeft >= 4 && isLowSurrogate(unitAt(1));
+            const bool surrogate = isHighSurrogate(refused) || isLowSurrogate(refused);
+            char encoded[2];
+            int length = surrogate ? 0 : extraCodePageBytes(codePage, refused, encoded);
+            if (length == 0) {
+                encoded[0] = kSubstitute;
+                length = 1;
+            }
+            if (outLeft < static_cast<std::size_t>(length)) return fail(error, ConversionError::bufferTooSmall);
+            std::memcpy(outPointer, encoded, static_cast<std::size_t>(length));
+            outPointer += length;
+            outLeft -= static_cast<std::size_t>(length);
+            const std::size_t skipped = pair ? 4 : 2;
+            in += skipped;
+            inLeft -= skipped;
+        }
     }
+    return static_cast<int>(outPointer - out);
 }
 
 // --- dispatch --------------------------------------------------------------------
@@ -357,17 +411,7 @@ int wideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, in
                     ConversionError* error) {
     if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
     switch (effectiveCodePage(codePage)) {
-        case 1252: {
-            NarrowWriter writer(out, capacity);
-            for (const wchar_t* p = source;;) {
-                const bool last = *p == 0;
-                const std::uint32_t codePoint = nextCodePoint(p);
-                if (!writer.put(codePoint > 0xFFFFU ? kSubstitute : cp1252FromUnit(codePoint))) {
-                    return fail(error, ConversionError::bufferTooSmall);
-                }
-                if (last) return writer.count();
-            }
-        }
+        case 1252: return wideToCp1252(source, out, capacity, error);
         case 65001: return wideToUtf8(source, out, capacity, error);
         default: return iconvFromWide(effectiveCodePage(codePage), source, out, capacity, error);
     }

@@ -1,6 +1,7 @@
-// Mappings Windows has for 932, 936 and 949 that iconv lacks: the user-defined areas,
-// which Windows maps to the Private Use Area, and a few single bytes. The POSIX
-// converters consult them where iconv refuses a sequence or a character.
+// Mappings Windows has for 932, 936 and 949 that iconv lacks: the user-defined areas and
+// the unassigned codes of 936 that Windows maps to the Private Use Area, and a few single
+// bytes. The POSIX converters consult them only where iconv refuses a sequence or a
+// character, so they never override what iconv knows.
 #pragma once
 
 #include <cstddef>

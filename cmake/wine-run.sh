@@ -1,0 +1,13 @@
+#!/bin/sh
+# Runs a Windows program under wine, with the settings the toolchain puts in the
+# environment (prefix, locale, no debug output).
+#
+# The first wine process of a session hands its standard output and error on to wine's
+# own services, which keep them open until the session ends, seconds after the program
+# itself: whoever reads that output (ctest, a test discovery) waits for them. So when no
+# session is running, one is started here away from our output and kept for a minute
+# after its last program.
+if wineserver -p60 </dev/null >/dev/null 2>&1; then
+    wine wineboot </dev/null >/dev/null 2>&1
+fi
+exec wine "$@"

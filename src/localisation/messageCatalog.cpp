@@ -1,0 +1,241 @@
+#include "localisation/messageCatalog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/platform.h"
+
+namespace hostkit {
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x950412deU;         // a little-endian file: DE 12 04 95
+constexpr std::uint32_t kSwappedMagic = 0xde120495U;  // a big-endian file: 95 04 12 DE
+constexpr std::uint32_t kHeaderSize = 28;
+
+std::uint32_t littleWord(const char* p) noexcept {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+std::uint32_t bigWord(const char* p) noexcept {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
+           static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
+}
+
+// image + offset as the header gives it, in integer arithmetic: the result may lie
+// beyond the image and is never dereferenced.
+const char* positionIn(const char* image, std::uint32_t offset) noexcept {
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(image) + offset);
+}
+
+// strcmp(key, original) for an original whose terminating NUL is at originalLength,
+// with possibly an earlier NUL (a plural entry); key holds no NUL.
+int compareWithOriginal(std::string_view key, const char* original, std::uint32_t originalLength) noexcept {
+    const std::size_t common = key.size() < originalLength ? key.size() : originalLength;
+    if (common > 0) {
+        // A NUL of the original inside the common part differs from the key's byte
+        // there, which is greater, exactly as strcmp sees it.
+        const int order = std::memcmp(key.data(), original, common);
+        if (order != 0) return order;
+    }
+    if (key.size() < originalLength) return original[key.size()] == '\0' ? 0 : -1;
+    return key.size() == originalLength ? 0 : 1;
+}
+
+// GNU's hashpjw in 32 bits over the bytes of text before its first NUL (gettext hashes
+// C strings), with the number of those bytes: the hash and the key's end in one pass.
+inline std::uint32_t hashUpToNul(std::string_view text, std::size_t& length) noexcept {
+    std::uint32_t hash = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0) break;
+        hash = (hash << 4) + c;
+        const std::uint32_t high = hash & 0xF0000000U;
+        if (high != 0) {
+            hash ^= high >> 24;
+            hash ^= high;
+        }
+    }
+    length = i;
+    return hash;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+}  // namespace
+
+std::uint32_t gettextHash(std::string_view text) noexcept {
+    std::size_t length = 0;
+    return hashUpToNul(text, length);
+}
+
+bool hasMoExtension(const std::string& text) noexcept {
+    const std::size_t n = text.size();
+    return n >= 3 && text[n - 3] == '.' && (text[n - 2] == 'm' || text[n - 2] == 'M') &&
+           (text[n - 1] == 'o' || text[n - 1] == 'O');
+}
+
+std::string catalogFileName(const std::string& argument) {
+    std::string name(argument);
+    if (argument.size() <= 3 || !hasMoExtension(argument)) name += ".mo";
+    return name;
+}
+
+std::unique_ptr<char[]> readWholeFile(const char* path, std::uint32_t& count) {
+    count = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    if (!file) return nullptr;
+    const std::int64_t length = platform::fileLength(file.get());
+    if (length < 0 || length > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) return nullptr;
+    const auto bytes = static_cast<std::size_t>(length);
+    std::unique_ptr<char[]> buffer(new char[bytes]);  // std::bad_alloc closes the file on its way
+    count = static_cast<std::uint32_t>(std::fread(buffer.get(), 1, bytes, file.get()));
+    return buffer;
+}
+
+bool MessageCatalog::load(const std::string& path) {
+    std::uint32_t count = 0;
+    std::unique_ptr<char[]> buffer = readWholeFile(catalogFileName(path).c_str(), count);
+    return adopt(std::move(buffer), count);
+}
+
+bool MessageCatalog::adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) noexcept {
+    image.reset();
+    size = 0;
+    if (!buffer || count <= kHeaderSize) return false;
+    const std::uint32_t magic = littleWord(buffer.get());
+    if (magic != kMagic && magic != kSwappedMagic) return false;
+
+    byteSwapped = magic == kSwappedMagic;
+    image = std::move(buffer);
+    size = count;
+    stringCount = word(8);
+    originals = positionIn(image.get(), word(12));
+    translations = positionIn(image.get(), word(16));
+    hashSize = word(20);
+    hashTable = positionIn(image.get(), word(24));
+    return true;
+}
+
+bool MessageCatalog::loadFromMemory(const void* data, std::size_t bytes) {
+    image.reset();
+    size = 0;
+    if (bytes > std::numeric_limits<std::uint32_t>::max()) return false;
+    std::unique_ptr<char[]> buffer(new char[bytes]);
+    if (bytes > 0) std::memcpy(buffer.get(), data, bytes);
+    return adopt(std::move(buffer), static_cast<std::uint32_t>(bytes));
+}
+
+// A word of the image at offset, which the caller has checked: offset + 4 <= size.
+std::uint32_t MessageCatalog::word(std::uint64_t offset) const noexcept {
+    const char* p = image.get() + offset;
+    return byteSwapped ? bigWord(p) : littleWord(p);
+}
+
+// The header's offset back from a table position (exact: it was below 2^32).
+std::uint64_t MessageCatalog::offsetOf(const char* position) const noexcept {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(position) -
+                                      reinterpret_cast<std::uintptr_t>(image.get()));
+}
+
+std::string_view MessageCatalog::translationAt(std::uint32_t index, std::uint64_t translationsOffset) const noexcept {
+    const std::uint64_t descriptor = translationsOffset + 8 * static_cast<std::uint64_t>(index);
+    if (descriptor + 8 > size) return {};
+    const std::uint32_t length = word(descriptor);
+    const std::uint32_t offset = word(descriptor + 4);
+    if (static_cast<std::uint64_t>(offset) + length >= size || image[offset + std::size_t{length}] != '\0') return {};
+    return std::string_view(image.get() + offset, length);
+}
+
+std::string_view MessageCatalog::find(std::string_view key) const noexcept {
+    if (!image) return {};
+    // The hashing table serves when GNU would use it and it lies wholly in the image;
+    // otherwise (S <= 2, or a table past the end) the sorted originals do.
+    const std::uint64_t tableOffset = offsetOf(hashTable);
+    if (hashSize > 2 && tableOffset + 4 * std::uint64_t{hashSize} <= size) return probe(key, tableOffset);
+    return findByBinarySearch(key);
+}
+
+std::string_view MessageCatalog::findByHash(std::string_view key) const noexcept {
+    if (!image || hashSize <= 2) return {};
+    const std::uint64_t tableOffset = offsetOf(hashTable);
+    if (tableOffset + 4 * std::uint64_t{hashSize} > size) return {};
+    return probe(key, tableOffset);
+}
+
+// The hashing-table search, on a table of hashSize > 2 slots that lies in the image.
+std::string_view MessageCatalog::probe(std::string_view key, std::uint64_t tableOffset) const noexcept {
+
+    std::size_t keyLength = 0;
+    const std::uint32_t hash = hashUpToNul(key, keyLength);
+    key = key.substr(0, keyLength);
+
+    const std::uint64_t originalsOffset = offsetOf(originals);
+    const std::uint32_t step = 1 + hash % (hashSize - 2);
+    std::uint32_t slot = hash % hashSize;
+    // At most S probes: a table without an empty slot (or a step that cycles early)
+    // ends the search instead of looping.
+    for (std::uint32_t probes = hashSize; probes != 0; --probes) {
+        const std::uint32_t entry = word(tableOffset + 4 * std::uint64_t{slot});
+        if (entry == 0) return {};
+        const std::uint32_t index = entry - 1;
+        if (index < stringCount) {
+            const std::uint64_t descriptor = originalsOffset + 8 * std::uint64_t{index};
+            if (descriptor + 8 <= size) {
+                const std::uint32_t length = word(descriptor);
+                const std::uint32_t offset = word(descriptor + 4);
+                // The original up to its first NUL equals the key: it is at least as
+                // long, its terminator lies in the image, and a NUL follows the key's bytes.
+                if (length >= keyLength && static_cast<std::uint64_t>(offset) + length < size) {
+                    const char* original = image.get() + offset;
+                    if (original[length] == '\0' && original[keyLength] == '\0' &&
+                        (keyLength == 0 || std::memcmp(original, key.data(), keyLength) == 0)) {
+                        return translationAt(index, offsetOf(translations));
+                    }
+                }
+            }
+        }
+        // A slot naming no usable original is passed over like one that does not match.
+        slot = slot >= hashSize - step ? slot - (hashSize - step) : slot + step;
+    }
+    return {};
+}
+
+std::string_view MessageCatalog::findByBinarySearch(std::string_view key) const noexcept {
+    if (!image) return {};
+    if (const void* nul = std::memchr(key.data(), '\0', key.size())) {
+        key = key.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - key.data()));
+    }
+    const std::uint64_t originalsOffset = offsetOf(originals);
+    std::uint32_t bottom = 0;
+    std::uint32_t top = stringCount;
+    while (bottom < top) {
+        const std::uint32_t middle = bottom + (top - bottom) / 2;
+        const std::uint64_t descriptor = originalsOffset + 8 * std::uint64_t{middle};
+        // The search cannot go on past an original it cannot read.
+        if (descriptor + 8 > size) return {};
+        const std::uint32_t length = word(descriptor);
+        const std::uint32_t offset = word(descriptor + 4);
+        if (static_cast<std::uint64_t>(offset) + length >= size || image[offset + std::size_t{length}] != '\0') {
+            return {};
+        }
+        const int order = compareWithOriginal(key, image.get() + offset, length);
+        if (order < 0) {
+            top = middle;
+        } else if (order > 0) {
+            bottom = middle + 1;
+        } else {
+            return translationAt(middle, offsetOf(translations));
+        }
+    }
+    return {};
+}
+
+}  // namespace hostkit

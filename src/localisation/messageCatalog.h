@@ -1,0 +1,93 @@
+// One message catalogue: a GNU gettext MO file read whole into memory and used in
+// place. The load checks nothing beyond the 28-byte header and the
+// magic number; the search (find) trusts nothing in the file: every table position,
+// descriptor, slot and string is checked against the bytes actually read before it is
+// touched, so no image, however malformed, makes it read outside the image or loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace hostkit {
+
+// Whether text ends in "." followed by "m" or "M" and then "o" or "O".
+bool hasMoExtension(const std::string& text) noexcept;
+
+// The name load opens for an argument: the argument with ".mo" appended, unless it has
+// more than 3 characters and already ends in "." + m/M + o/O.
+std::string catalogFileName(const std::string& argument);
+
+// Reads the whole file at path (NUL-terminated, relative to the current directory) with
+// one allocation of the file's length and one read. Sets count to the number of bytes
+// actually read (0 first) and answers the buffer, owned by the caller, or null when the
+// file cannot be opened or its length cannot be determined or does not fit 32 bits.
+// A failing allocation throws std::bad_alloc, after the file has been closed.
+std::unique_ptr<char[]> readWholeFile(const char* path, std::uint32_t& count);
+
+class MessageCatalog {
+public:
+    MessageCatalog() noexcept = default;
+    MessageCatalog(const MessageCatalog&) = delete;
+    MessageCatalog& operator=(const MessageCatalog&) = delete;
+    ~MessageCatalog() = default;
+
+    // Opens catalogFileName(path) and answers true when the catalogue now holds an
+    // acceptable image: more than 28 bytes read, first word 0x950412de or 0xde120495.
+    bool load(const std::string& path);
+
+    // The same acceptance for an image already in memory: the catalogue takes the
+    // buffer and the number of valid bytes in it (the fuzzer and tests use this).
+    bool adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) noexcept;
+
+    // Copies size bytes into a buffer of exactly that size and adopts it; false (and no
+    // image) when size does not fit 32 bits.
+    bool loadFromMemory(const void* data, std::size_t size);
+
+    // The translation of key, whose context prefix is already removed: every byte of the
+    // translated string, embedded NULs included (a plural entry answers all its forms),
+    // or an empty view when the catalogue has none. The key is taken up to its first NUL.
+    // The view points into the image and stays valid while the catalogue lives.
+    // Well-formed files give GNU gettext's answer: the hashing table when hashSize > 2,
+    // otherwise a binary search in strcmp order. No allocation; thread-safe.
+    std::string_view find(std::string_view key) const noexcept;
+
+    // The hashing-table and the binary-search halves of find, for tests that compare
+    // them; find chooses between them. Both answer empty without an image.
+    std::string_view findByHash(std::string_view key) const noexcept;
+    std::string_view findByBinarySearch(std::string_view key) const noexcept;
+
+    bool loaded() const noexcept { return image != nullptr; }
+    std::uint32_t imageSize() const noexcept { return size; }
+    std::uint32_t strings() const noexcept { return stringCount; }
+    std::uint32_t hashTableSize() const noexcept { return hashSize; }
+    bool bigEndian() const noexcept { return byteSwapped; }
+
+private:
+    std::uint32_t word(std::uint64_t offset) const noexcept;
+    std::uint64_t offsetOf(const char* position) const noexcept;
+    std::string_view probe(std::string_view key, std::uint64_t tableOffset) const noexcept;
+    std::string_view translationAt(std::uint32_t index, std::uint64_t translationsOffset) const noexcept;
+
+    // The catalogue as the header describes it. The three table positions are computed in
+    // integer arithmetic (image + offset, as the header says, even beyond the image) and
+    // never dereferenced: the search turns them back into offsets and reads through
+    // image only after a bounds check.
+    std::unique_ptr<char[]> image;
+    std::uint32_t stringCount = 0;
+    std::uint32_t hashSize = 0;
+    const char* hashTable = nullptr;
+    const char* originals = nullptr;
+    const char* translations = nullptr;
+    bool byteSwapped = false;
+    // The number of bytes read: every check of the search is made against it.
+    std::uint32_t size = 0;
+};
+
+// GNU gettext's string hash (hashpjw in 32-bit arithmetic, as msgfmt computes it) over
+// the bytes of text before its first NUL.
+std::uint32_t gettextHash(std::string_view text) noexcept;
+
+}  // namespace hostkit

@@ -1,0 +1,168 @@
+#include "log/logStream.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+
+#include "log/logHeader.h"
+#include "log/tempDirectory.h"
+#include "platform/platform.h"
+
+namespace hostkit {
+
+const char kLogFileName[] = "errors.txt";
+
+namespace {
+
+std::atomic<LogStream*> gInstance{nullptr};
+std::atomic<bool> gDestroyedOnce{false};
+
+// Held while a log is created; std::mutex has constant initialisation and nothing to
+// destroy, so a use at exit still finds it.
+std::mutex gCreation;
+
+// The log this thread is constructing: a write from inside the construction (the header
+// calls into translation and conversion) must not start a second one.
+thread_local LogStream* tUnderConstruction = nullptr;
+
+class UnderConstruction {
+public:
+    explicit UnderConstruction(LogStream* log) : previous(tUnderConstruction) { tUnderConstruction = log; }
+    ~UnderConstruction() { tUnderConstruction = previous; }
+    UnderConstruction(const UnderConstruction&) = delete;
+    UnderConstruction& operator=(const UnderConstruction&) = delete;
+
+private:
+    LogStream* previous;
+};
+
+// Runs at load, ahead of the dynamic initialisation of every other object of the library
+// (and of the program that links it statically), so destroyErrorLog is the first exit-time
+// function registered and therefore the last one run.
+#if defined(__GNUC__)
+__attribute__((constructor(101))) void registerDestroyErrorLog() {
+    std::atexit(destroyErrorLog);
+}
+#else
+#error "destroyErrorLog needs a load-time registration for this compiler"
+#endif
+
+}  // namespace
+
+LogInterface::~LogInterface() = default;
+
+bool LogInterface::accepts(std::uint32_t) { return true; }
+
+LogStream::LogStream() : path(tempDirectory() + kLogFileName) {
+    const bool recreated = destroyedOnce();
+    file = platform::openLogFile(path, recreated);
+    if (file == nullptr) {
+        std::cout << "unable to open " << path << std::flush;
+        return;
+    }
+    // A header that cannot be finished (memory) leaves no open file behind.
+    try {
+        UnderConstruction mark(this);
+        writeHeader(*this, recreated);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+}
+
+LogStream::~LogStream() {
+    gDestroyedOnce = true;
+    if (file == nullptr) return;
+    writeText("-eof-");
+    writeText("\n");
+    std::fclose(file);
+    file = nullptr;
+}
+
+void LogStream::write(std::uint32_t, const char* text) { writeText(text); }
+
+std::FILE* LogStream::getFile() { return file; }
+
+void LogStream::writeBytes(const char* data, std::size_t size) {
+    std::FILE* target = getFile();
+    if (target == nullptr) return;
+    if (size > 0) static_cast<void>(std::fwrite(data, 1, size, target));
+    std::fflush(target);
+}
+
+void LogStream::writeText(const char* text) {
+    writeBytes(text, text != nullptr ? std::char_traits<char>::length(text) : 0);
+}
+
+void LogStream::writeText(const std::string& text) { writeBytes(text.data(), text.size()); }
+
+void LogStream::writeUnsigned(std::uint32_t value) {
+    std::FILE* target = getFile();
+    if (target == nullptr) return;
+    std::fprintf(target, "%lu", static_cast<unsigned long>(value));
+    std::fflush(target);
+}
+
+void LogStream::writeSeparator() {
+    for (int i = 0; i < 15; ++i) writeText("-----");
+    writeText("\n");
+}
+
+const std::string& LogStream::getPath() const { return path; }
+
+LogStream& operator<<(LogStream& log, const char* text) {
+    log.writeText(text);
+    return log;
+}
+
+LogStream& operator<<(LogStream& log, const std::string& text) {
+    log.writeText(text);
+    return log;
+}
+
+LogStream& operator<<(LogStream& log, std::uint32_t value) {
+    log.writeUnsigned(value);
+    return log;
+}
+
+LogStream& operator<<(LogStream& log, char value) {
+    log.writeText(std::string(1, value));
+    return log;
+}
+
+LogStream& operator<<(LogStream& log, LogStream& (*manipulator)(LogStream&)) {
+    return manipulator(log);
+}
+
+LogStream& endLine(LogStream& log) {
+    log.writeText("\n");
+    return log;
+}
+
+LogStream* errorLog() {
+    if (LogStream* live = gInstance.load(std::memory_order_acquire)) return live;
+    if (tUnderConstruction != nullptr) return tUnderConstruction;
+
+    std::lock_guard<std::mutex> lock(gCreation);
+    if (LogStream* live = gInstance.load(std::memory_order_acquire)) return live;
+    // Published only once the header is written; if the construction throws, the memory
+    // is released and the next call starts afresh.
+    LogStream* created = new LogStream();
+    gInstance.store(created, std::memory_order_release);
+    return created;
+}
+
+void destroyErrorLog() {
+    delete gInstance.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+bool destroyedOnce() { return gDestroyedOnce.load(); }
+
+std::string errorLogPath() {
+    if (LogStream* live = gInstance.load(std::memory_order_acquire)) return live->getPath();
+    return tempDirectory() + kLogFileName;
+}
+
+}  // namespace hostkit

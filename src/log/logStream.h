@@ -1,0 +1,102 @@
+// The process-wide diagnostic error log: the file "errors.txt" in the user's temporary
+// directory, written by chained insertions that end in endLine:
+//
+//     *errorLog() << "cannot read " << name << ", size " << size << endLine;
+//
+// Every write is flushed at once, so the file holds everything written even when the
+// process ends without closing it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace hostkit {
+
+// The name of the log file in the temporary directory.
+extern const char kLogFileName[];
+
+// The abstract log.
+class LogInterface {
+public:
+    virtual ~LogInterface();
+
+    // True for every value.
+    virtual bool accepts(std::uint32_t value);
+
+    // Writes a NUL-terminated text; what the value means is up to the log.
+    virtual void write(std::uint32_t value, const char* text) = 0;
+
+protected:
+    LogInterface() = default;
+    LogInterface(const LogInterface&) = default;
+    LogInterface& operator=(const LogInterface&) = default;
+};
+
+class LogStream : public LogInterface {
+public:
+    // Opens the log file, replacing the file of an earlier run (or appending to it when
+    // the log was destroyed before in this process), and writes the header. When the file
+    // cannot be opened, prints "unable to open " and the path on standard output; the
+    // stream then writes nothing, ever.
+    LogStream();
+
+    // Writes the end marker "-eof-" and its line end, and closes the file.
+    ~LogStream() override;
+
+    LogStream(const LogStream&) = delete;
+    LogStream& operator=(const LogStream&) = delete;
+
+    // Writes text; the value is ignored.
+    void write(std::uint32_t value, const char* text) override;
+
+    // The open log file, or null when opening failed. Every write goes through here.
+    virtual std::FILE* getFile();
+
+    // Each of these is one write, flushed at once (an empty one is still flushed).
+    void writeText(const char* text);         // up to its NUL; null writes nothing
+    void writeText(const std::string& text);  // every byte, embedded NULs included
+    void writeUnsigned(std::uint32_t value);  // decimal digits, no sign or padding
+
+    // A line of 75 hyphens: 15 writes of five, then the line end.
+    void writeSeparator();
+
+    // The full path of the log file, whether or not it could be opened.
+    const std::string& getPath() const;
+
+private:
+    void writeBytes(const char* data, std::size_t size);
+
+    std::FILE* file = nullptr;
+    std::string path;
+};
+
+// The insertions: each writes its value and gives back the same stream.
+LogStream& operator<<(LogStream& log, const char* text);
+LogStream& operator<<(LogStream& log, const std::string& text);
+LogStream& operator<<(LogStream& log, std::uint32_t value);
+LogStream& operator<<(LogStream& log, char value);
+LogStream& operator<<(LogStream& log, LogStream& (*manipulator)(LogStream&));
+
+// Ends the current line of the log.
+LogStream& endLine(LogStream& log);
+
+// The process-wide log, created on first use (and again after destroyErrorLog). Use the
+// result at once and keep no copy. Creation is guarded: threads that meet there get the
+// one instance, and a write made on the creating thread while the header is being
+// written goes to the log being created.
+LogStream* errorLog();
+
+// Deletes the process-wide log, which writes its end marker. Registered with atexit when
+// the library loads, before any other exit-time destructor of the library, so that it
+// runs after all of them.
+void destroyErrorLog();
+
+// True once a log has been destroyed in this process.
+bool destroyedOnce();
+
+// The path of the process-wide log file: the live log's, or the one a first use would
+// open (asking does not create the log).
+std::string errorLogPath();
+
+}  // namespace hostkit

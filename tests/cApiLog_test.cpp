@@ -1,0 +1,87 @@
+// The error log through the shared library's C interface, as the host uses it:
+// logHostChild writes, ends, and leaves its file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "logTestSupport.h"
+
+namespace hostkit::test {
+namespace {
+
+const std::string kHostChild = HOSTKIT_LOG_HOST_CHILD;
+
+struct Directories {
+    fs::path temporary;
+    fs::path working;
+};
+
+Directories directories() {
+    const fs::path root = freshDirectory();
+    Directories made{root / "temp", root / "work"};
+    fs::create_directory(made.temporary);
+    fs::create_directory(made.working);
+    return made;
+}
+
+// The child's output lines, whatever line ends its runtime writes.
+std::vector<std::string> outputLines(const std::string& output) {
+    std::vector<std::string> found(1);
+    for (char c : output) {
+        if (c == '\n') found.emplace_back();
+        else if (c != '\r') found.back() += c;
+    }
+    if (found.back().empty()) found.pop_back();
+    return found;
+}
+
+// What logHostChild prints of the path: the whole length, the path in a buffer of 6 and
+// the whole path.
+void expectPathOutput(const std::string& output, const std::string& path) {
+    const std::vector<std::string> printed = outputLines(output);
+    ASSERT_EQ(printed.size(), 3U) << output;
+    EXPECT_EQ(printed[0], std::to_string(path.size()));
+    EXPECT_EQ(printed[1], path.substr(0, 5));
+    EXPECT_EQ(printed[2], path);
+}
+
+TEST(CApiLog, EachTextIsOneLineOfTheLogAndANullTextIsNone) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kHostChild, "reports", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    expectPathOutput(run.output, logPathIn(dirs.temporary));
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "first report\r\n\r\nsecond report\r\n-eof-\r\n");
+}
+
+TEST(CApiLog, ThePathIsAnsweredWithoutCreatingTheLog) {
+    const Directories dirs = directories();
+    const std::string earlier = "the file of an earlier run\r\n";
+    writeBytes(dirs.temporary / "errors.txt", earlier);
+
+    const ChildRun run = runChild(kHostChild, "path", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    expectPathOutput(run.output, logPathIn(dirs.temporary));
+    EXPECT_EQ(readBytes(dirs.temporary / "errors.txt"), earlier);
+}
+
+// Needs the translator reading "en.mo": the catalogue built from logHeaderWords.po
+// translates both words, one of them into a 1252 character.
+TEST(CApiLog, TheHeaderWordsComeFromTheCatalogueInTheCurrentDirectory) {
+    const Directories dirs = directories();
+    fs::copy_file(HOSTKIT_LOG_CATALOG, dirs.working / "en.mo");
+    const ChildRun run = runChild(kHostChild, "reports", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false, "D\xED" "a:", " Hora:"));  // U+00ED in 1252
+    EXPECT_EQ(bytes.substr(offset), "first report\r\n\r\nsecond report\r\n-eof-\r\n");
+}
+
+}  // namespace
+}  // namespace hostkit::test

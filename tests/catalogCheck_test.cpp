@@ -1,0 +1,269 @@
+#include "catalogCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogBytes.h"
+
+namespace {
+
+using hostkit::CatalogCheck;
+using hostkit::checkCatalogFile;
+using hostkit::checkCatalogImage;
+using namespace hostkit::test;
+
+std::string listProblems(const CatalogCheck& check) {
+    std::string list;
+    for (const auto& problem : check.problems) list += "\n  " + problem.where + ": " + problem.what;
+    return list.empty() ? " (none)" : list;
+}
+
+// Whether one problem's place starts with where and its text holds every piece of what.
+bool hasProblem(const CatalogCheck& check, const std::string& where, const std::vector<std::string>& what) {
+    return std::any_of(check.problems.begin(), check.problems.end(), [&](const hostkit::CatalogProblem& problem) {
+        return problem.where.rfind(where, 0) == 0 &&
+               std::all_of(what.begin(), what.end(),
+                           [&](const std::string& piece) { return problem.what.find(piece) != std::string::npos; });
+    });
+}
+
+CatalogCheck checkBytes(const Bytes& bytes, const std::string& name = "en.mo") {
+    // An exact-size copy, so that the sanitizers see any read past the end.
+    const std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + (bytes.empty() ? 1 : 0)]);
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    return checkCatalogImage(copy.get(), bytes.size(), name);
+}
+
+const std::vector<std::pair<std::string, std::string>> kEntries = {
+    {"", "Content-Type: text/plain; charset=CP1252\n"},
+    {"Close", "Close the file"},
+    {"Open", "Open a file"},
+};
+
+TEST(CatalogCheck, CatalogsMadeByMsgfmt) {
+    const struct {
+        const char* path;
+        bool bigEndian;
+        bool hashed;
+        std::vector<std::pair<std::string, std::vector<std::string>>> problems;
+    } cases[] = {
+        {"toolCatalogs/en.mo", false, true, {}},
+        {"toolCatalogs/big/en.mo", true, true, {}},
+        {"toolCatalogs/nohash/en.mo", false, false, {}},
+        {"toolCatalogs/sjis/ja.mo", false, true, {}},  // Shift_JIS, which 932 widens
+        {"toolCatalogs/ja.mo", false, true, {{"header entry", {"\"CP1252\"", "1252", "code page 932", "\"ja\""}}}},
+        {"toolCatalogs/utf8/en.mo", false, true, {{"header entry", {"\"UTF-8\"", "65001", "code page 1252"}}}},
+        {"toolCatalogs/context/en.mo",
+         false,
+         true,
+         {{"original", {"\"menu\\x04Close\"", "msgctxt"}}, {"original", {"\"m|Save\"", "context tag"}}}},
+    };
+    for (const auto& c : cases) {
+        const CatalogCheck check = checkCatalogFile(c.path);
+        ASSERT_EQ(check.readError, "") << c.path;
+        ASSERT_TRUE(check.header.has_value()) << c.path;
+        EXPECT_EQ(check.header->bigEndian, c.bigEndian) << c.path;
+        EXPECT_EQ(check.header->revision, 0U) << c.path;
+        EXPECT_EQ(check.header->hashSize != 0, c.hashed) << c.path;
+        EXPECT_EQ(check.problems.size(), c.problems.size()) << c.path << listProblems(check);
+        for (const auto& expected : c.problems) {
+            EXPECT_TRUE(hasProblem(check, expected.first, expected.second)) << c.path << listProblems(check);
+        }
+    }
+    EXPECT_EQ(checkCatalogFile("toolCatalogs/en.mo").header->stringCount, 7U);
+}
+
+// The language, and so the code page, comes from the name by the translator's rule.
+TEST(CatalogCheck, CharsetIsComparedWithTheCodePageOfTheLanguageTheNameGives) {
+    const Bytes bytes = buildCatalog(kEntries);  // charset CP1252
+    const struct {
+        const char* name;
+        const char* codePage;  // the problem names it; null when 1252 fits
+    } cases[] = {
+        {"en.mo", nullptr},          {"C:\\msgs\\de.MO", nullptr}, {"german", nullptr},  // "an"
+        {"ja.mo", "code page 932"},  {"/x/ko.mo", "code page 949"}, {"zh.Mo", "code page 936"},
+        {"ja", "code page 932"},     {"JA.mo", nullptr},            {"messages.ja.mo", "code page 932"},
+        {"x.mo", nullptr},           {".mo", nullptr},  // no language: 1252
+    };
+    for (const auto& c : cases) {
+        const CatalogCheck check = checkBytes(bytes, c.name);
+        if (c.codePage == nullptr) {
+            EXPECT_TRUE(check.clean()) << c.name << listProblems(check);
+        } else {
+            EXPECT_EQ(check.problems.size(), 1U) << c.name << listProblems(check);
+            EXPECT_TRUE(hasProblem(check, "header entry", {"\"CP1252\"", c.codePage})) << c.name << listProblems(check);
+        }
+    }
+}
+
+TEST(CatalogCheck, CharsetSpellingsAndAsciiFitTheirCodePage) {
+    for (const char* charset : {"windows-1252", "cp1252", "ASCII", "US-ASCII"}) {
+        const Bytes bytes = buildCatalog({{"", std::string("Content-Type: text/plain; charset=") + charset + "\n"}});
+        EXPECT_TRUE(checkBytes(bytes).clean()) << charset << listProblems(checkBytes(bytes));
+    }
+    const Bytes unknown = buildCatalog({{"", "Content-Type: text/plain; charset=CHARSET\n"}});
+    EXPECT_TRUE(hasProblem(checkBytes(unknown), "header entry", {"\"CHARSET\"", "no code page"}));
+    const Bytes latin1 = buildCatalog({{"", "Content-Type: text/plain; charset=ISO-8859-1\n"}});
+    EXPECT_TRUE(hasProblem(checkBytes(latin1), "header entry", {"28591", "code page 1252"}));
+    const Bytes none = buildCatalog({{"", "Language: en\n"}, {"Open", "Open"}});
+    EXPECT_TRUE(checkBytes(none).clean());
+}
+
+TEST(CatalogCheck, FilesTheLibraryRejectsBySizeOrMagic) {
+    Bytes header = buildCatalog({});
+    ASSERT_EQ(header.size(), 28U);
+    const CatalogCheck exact = checkBytes(header);
+    EXPECT_FALSE(exact.header.has_value());
+    EXPECT_TRUE(hasProblem(exact, "offset 0", {"28 bytes", "more than 28"})) << listProblems(exact);
+    EXPECT_TRUE(hasProblem(checkBytes(Bytes()), "offset 0", {"0 bytes"}));
+
+    header.push_back(0);  // one byte more: accepted, with no strings
+    const CatalogCheck accepted = checkBytes(header);
+    ASSERT_TRUE(accepted.header.has_value());
+    EXPECT_TRUE(accepted.clean()) << listProblems(accepted);
+
+    const std::string text = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain\\n\"\n";
+    const CatalogCheck source = checkBytes(Bytes(text.begin(), text.end()), "en.po");
+    EXPECT_FALSE(source.header.has_value());
+    EXPECT_EQ(source.problems.size(), 1U);
+    EXPECT_TRUE(hasProblem(source, "offset 0", {"magic number 0x6967736d", "not a catalogue"})) << listProblems(source);
+}
+
+TEST(CatalogCheck, BigEndianHeaderWordsAreByteReversed) {
+    const CatalogCheck check = checkBytes(buildCatalog(kEntries, true));
+    ASSERT_TRUE(check.header.has_value());
+    EXPECT_TRUE(check.header->bigEndian);
+    EXPECT_EQ(check.header->stringCount, 3U);
+    EXPECT_TRUE(check.clean()) << listProblems(check);
+}
+
+TEST(CatalogCheck, TablesAndStringsOutsideTheFileOrWithoutTheirNul) {
+    const Bytes good = buildCatalog(kEntries);
+    const auto size = static_cast<std::uint32_t>(good.size());
+    const auto setWord = [](std::size_t at, std::uint32_t value) {
+        return [=](Bytes& bytes) { putWord(bytes, at, value); };
+    };
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> patch;
+        const char* where;
+        std::vector<std::string> what;
+        std::size_t problems;  // how many in all; 0 when the rest depends on stray bytes
+    } cases[] = {
+        {"originals table beyond the end", setWord(kOriginalsAt, size + 4), "table of originals at",
+         {"3 descriptors of 8 bytes run past"}, 1},
+        {"translations table across the end", setWord(kTranslationsAt, size - 8), "table of translations at",
+         {"run past the end"}, 0},
+        {"string count beyond the file", setWord(kStringCountAt, 0x10000000U), "table of originals", {"run past"}, 0},
+        {"original beyond the end", setWord(originalDescriptor(1) + 4, size + 10), "original 1 (descriptor at 0x24)",
+         {"runs past the end of the file (0x"}, 1},
+        {"original longer than the file", setWord(originalDescriptor(2), size), "original 2", {"runs past the end"}, 1},
+        {"offset near 2^32 does not wrap around", setWord(translationDescriptor(3, 1) + 4, 0xFFFFFFF0U),
+         "translation 1", {"string at 0xfffffff0", "runs past"}, 1},
+        {"NUL of the last string missing", [](Bytes& bytes) { bytes.back() = 'x'; }, "translation 2",
+         {"no NUL after it"}, 1},
+        {"length one byte short", [](Bytes& bytes) { putWord(bytes, translationDescriptor(3, 1), 10); },
+         "translation 1", {"10 bytes has no NUL after it"}, 1},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = good;
+        c.patch(bytes);
+        const CatalogCheck check = checkBytes(bytes);
+        EXPECT_TRUE(hasProblem(check, c.where, c.what)) << c.name << listProblems(check);
+        if (c.problems != 0) {
+            EXPECT_EQ(check.problems.size(), c.problems) << c.name << listProblems(check);
+        }
+    }
+}
+
+TEST(CatalogCheck, OriginalsOutOfStrcmpOrder) {
+    const CatalogCheck swapped = checkBytes(buildCatalog({{"", ""}, {"Open", "a"}, {"Close", "b"}}));
+    EXPECT_EQ(swapped.problems.size(), 1U) << listProblems(swapped);
+    EXPECT_TRUE(hasProblem(swapped, "original 2", {"\"Close\" sorts before original 1 \"Open\"", "binary search"}))
+        << listProblems(swapped);
+
+    const CatalogCheck repeated = checkBytes(buildCatalog({{"", ""}, {"Open", "a"}, {"Open", "b"}}));
+    EXPECT_TRUE(hasProblem(repeated, "original 2", {"repeats original 1"})) << listProblems(repeated);
+
+    // strcmp compares bytes as unsigned: 0xC9 sorts after every ASCII letter.
+    const CatalogCheck high = checkBytes(buildCatalog({{"", ""}, {"Zebra", "a"}, {"\xC9t\xE9", "b"}}));
+    EXPECT_TRUE(high.clean()) << listProblems(high);
+    // Only the singular of a plural original takes part ("file\0files" sorts as "file").
+    const CatalogCheck plural =
+        checkBytes(buildCatalog({{"", ""}, {std::string("file\0files", 10), "a"}, {"file1", "b"}}));
+    EXPECT_TRUE(plural.clean()) << listProblems(plural);
+}
+
+// The hash tables below are msgfmt's, patched.
+TEST(CatalogCheck, HashSlotsOutOfRangeAndEntriesTheHashSearchMisses) {
+    const Bytes good = readFileBytes("toolCatalogs/en.mo");
+    ASSERT_GT(good.size(), 28U);
+    const std::uint32_t count = getWord(good, kStringCountAt);
+    const std::uint32_t slots = getWord(good, kHashSizeAt);
+    const std::uint32_t table = getWord(good, kHashTableAt);
+    ASSERT_GT(slots, count);
+    // A slot that holds an entry other than the header's (entry 1 is the empty original).
+    std::uint32_t used = 0;
+    while (used < slots && getWord(good, table + 4 * used) <= 1) ++used;
+    ASSERT_LT(used, slots);
+    const std::string slotName = "hash slot " + std::to_string(used);
+
+    Bytes outOfRange = good;
+    putWord(outOfRange, table + 4 * used, count + 1);
+    const CatalogCheck range = checkBytes(outOfRange);
+    EXPECT_TRUE(hasProblem(range, slotName, {"entry " + std::to_string(count + 1), "out of range"}))
+        << listProblems(range);
+    EXPECT_TRUE(hasProblem(range, "original", {"the hash search does not find it"})) << listProblems(range);
+    EXPECT_EQ(range.problems.size(), 2U) << listProblems(range);
+
+    Bytes cleared = good;
+    putWord(cleared, table + 4 * used, 0);
+    const CatalogCheck missed = checkBytes(cleared);
+    EXPECT_EQ(missed.problems.size(), 1U) << listProblems(missed);
+    EXPECT_TRUE(hasProblem(missed, "original " + std::to_string(getWord(good, table + 4 * used) - 1),
+                           {"the hash search does not find it"}))
+        << listProblems(missed);
+
+    Bytes beyond = good;
+    putWord(beyond, kHashTableAt, static_cast<std::uint32_t>(good.size()) - 4);
+    const CatalogCheck outside = checkBytes(beyond);
+    EXPECT_TRUE(hasProblem(outside, "hash table at", {std::to_string(slots) + " slots", "run past"}))
+        << listProblems(outside);
+}
+
+// A file cut short anywhere is reported, and the checker reads only the bytes it has.
+TEST(CatalogCheck, EveryTruncationOfARealCatalogueIsReported) {
+    const Bytes whole = readFileBytes("toolCatalogs/en.mo");
+    ASSERT_GT(whole.size(), 28U);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        const CatalogCheck check = checkBytes(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        EXPECT_FALSE(check.clean()) << "cut to " << size << " bytes";
+    }
+}
+
+TEST(CatalogCheckFile, MissingFilesAndDirectoriesAreNamed) {
+    EXPECT_EQ(checkCatalogFile("toolCatalogs/no-such-file.mo").readError, "no such file");
+    EXPECT_EQ(checkCatalogFile("toolCatalogs").readError, "is a directory");
+    EXPECT_FALSE(checkCatalogFile("toolCatalogs").clean());
+}
+
+TEST(CatalogCheckFile, UnreadableFileIsNamed) {
+    const std::filesystem::path locked = "toolCatalogs/locked.mo";
+    std::filesystem::copy_file("toolCatalogs/en.mo", locked, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const bool stillReadable = std::ifstream(locked).is_open();
+    const CatalogCheck check = checkCatalogFile(locked.string());
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    std::filesystem::remove(locked);
+    if (stillReadable) GTEST_SKIP() << "this user reads files without read permission (root, or Windows)";
+    EXPECT_EQ(check.readError.rfind("cannot be read", 0), 0U) << check.readError;
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+# The entry object selects "en" once per process, from the current directory: each
+# executable gets a working directory of its own, one with en.mo (copied from the
+# built catalogue) and one without. hostkit_add_test_in comes from localisation.cmake.
+set(HOSTKIT_ENTRY_DIR ${HOSTKIT_LOCALISATION_DIR}/entry)
+add_custom_command(OUTPUT ${HOSTKIT_ENTRY_DIR}/en.mo
+  COMMAND ${CMAKE_COMMAND} -E copy ${HOSTKIT_CATALOG_DIR}/en.mo ${HOSTKIT_ENTRY_DIR}/en.mo
+  DEPENDS ${HOSTKIT_CATALOG_DIR}/en.mo
+  VERBATIM)
+add_custom_target(hostkit_entry_catalog ALL DEPENDS ${HOSTKIT_ENTRY_DIR}/en.mo)
+
+hostkit_add_test_in(entry_test ${HOSTKIT_ENTRY_DIR} entry_test.cpp)
+add_dependencies(entry_test hostkit_entry_catalog)
+hostkit_add_test_in(entryWithoutCatalog_test ${HOSTKIT_LOCALISATION_DIR}/entryWithoutCatalog
+  entryWithoutCatalog_test.cpp)

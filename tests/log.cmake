@@ -1,0 +1,41 @@
+# The error log. Its units are tested in-process; the file tests start a small program
+# that uses the log and ends, then read the file it left behind.
+hostkit_add_test(logHeader_test logHeader_test.cpp)
+hostkit_add_test(tempDirectory_test tempDirectory_test.cpp testEnvironment.cpp)
+
+# logChild uses the log as the library's code does; logHostChild as a host does, through
+# the shared library's C interface. Both live next to the tests that start them.
+add_executable(logChild logChild.cpp testEnvironment.cpp)
+target_link_libraries(logChild PRIVATE hostkit_core hostkit_warnings)
+add_executable(logHostChild logHostChild.cpp testEnvironment.cpp)
+target_link_libraries(logHostChild PRIVATE hostkit::hostkit hostkit_warnings)
+set_target_properties(logChild logHostChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+if(WIN32)
+  add_custom_command(TARGET logHostChild POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:hostkit> $<TARGET_FILE_DIR:logHostChild>)
+endif()
+
+# The header's words in a catalogue of code page 1252, as the translator reads "en".
+find_program(HOSTKIT_MSGFMT msgfmt REQUIRED)
+find_program(HOSTKIT_MSGCONV msgconv REQUIRED)
+set(log_catalog_dir ${CMAKE_CURRENT_BINARY_DIR}/logCatalog)
+add_custom_command(OUTPUT ${log_catalog_dir}/en.mo
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${log_catalog_dir}
+  COMMAND ${HOSTKIT_MSGCONV} --to-code=CP1252 -o ${log_catalog_dir}/en.po ${CMAKE_CURRENT_SOURCE_DIR}/logHeaderWords.po
+  COMMAND ${HOSTKIT_MSGFMT} -o ${log_catalog_dir}/en.mo ${log_catalog_dir}/en.po
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/logHeaderWords.po
+  VERBATIM)
+add_custom_target(logCatalog DEPENDS ${log_catalog_dir}/en.mo)
+
+set(log_file_tests logFile_test cApiLog_test)
+if(NOT WIN32)
+  list(APPEND log_file_tests logFilePosix_test)
+endif()
+foreach(test IN LISTS log_file_tests)
+  hostkit_add_test(${test} ${test}.cpp logTestSupport.cpp testEnvironment.cpp)
+  target_compile_definitions(${test} PRIVATE
+    HOSTKIT_LOG_CHILD="$<TARGET_FILE_NAME:logChild>"
+    HOSTKIT_LOG_HOST_CHILD="$<TARGET_FILE_NAME:logHostChild>"
+    HOSTKIT_LOG_CATALOG="logCatalog/en.mo")
+  add_dependencies(${test} logChild logHostChild logCatalog)
+endforeach()

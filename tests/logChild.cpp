@@ -1,0 +1,133 @@
+// A program that uses the error log as the library's own code does, then ends and leaves
+// the log file behind for logFile_test to read.
+//
+//     logChild SCENARIO TEMPORARY_DIRECTORY WORKING_DIRECTORY
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log/logStream.h"
+#include "platform/platform.h"
+#include "testEnvironment.h"
+
+namespace {
+
+using namespace hostkit;
+
+// A process-wide object made before main: its destructor runs at exit and still finds
+// the live log only if the log's exit-time function was registered before it.
+struct ExitTimeReporter {
+    bool armed = false;
+    ~ExitTimeReporter() {
+        if (armed) *errorLog() << "written at exit" << endLine;
+    }
+} gExitTimeReporter;
+
+LogStream& tab(LogStream& log) { return log << '\t'; }
+
+void writeReports() {
+    *errorLog() << "plain text" << endLine;
+    *errorLog() << std::string("nul\0inside", 10) << endLine;
+    *errorLog() << std::uint32_t{0} << ' ' << std::uint32_t{4294967295u} << ' '
+                << static_cast<std::uint32_t>(std::int32_t{-2}) << endLine;
+    *errorLog() << "" << std::string() << static_cast<const char*>(nullptr) << 'c' << endLine;
+    errorLog()->writeSeparator();
+    *errorLog() << "a" << tab << "b" << endLine;
+    *errorLog() << "two\nlines" << endLine;
+    *errorLog() << "carriage\r" << endLine;
+    *errorLog() << "\xE9\x80" << endLine;  // U+00E9, U+20AC in 1252: bytes pass unchanged
+    LogInterface& base = *errorLog();
+    if (base.accepts(0) && base.accepts(4294967295u)) base.write(7, "accepted\n");
+    gExitTimeReporter.armed = true;
+}
+
+void writeFromThreads() {
+    constexpr int kThreads = 8;
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([i, &waiting] {
+            // All threads reach their first use of the log together.
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) std::this_thread::yield();
+            *errorLog() << ("report from thread " + std::to_string(i) + "\n");
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
+// The header narrows its words through the converters; this one logs on its first call,
+// which happens while the log is being created.
+int wideToMultiByteThatLogs(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
+                            platform::ConversionError* error) {
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        *errorLog() << "written while the log is created" << endLine;
+    }
+    return platform::systemConverters().wideToMultiByte(codePage, source, out, capacity, error);
+}
+
+void writeDuringCreation() {
+    platform::converters().wideToMultiByte = wideToMultiByteThatLogs;
+    *errorLog() << "after creation" << endLine;
+    platform::converters() = platform::systemConverters();
+}
+
+// The header's first conversion runs out of memory, once.
+int wideToMultiByteThatThrows(std::uint32_t, const wchar_t*, char*, int, platform::ConversionError*) {
+    platform::converters() = platform::systemConverters();
+    throw std::bad_alloc();
+}
+
+int writeAfterAFailedCreation() {
+    platform::converters().wideToMultiByte = wideToMultiByteThatThrows;
+    try {
+        *errorLog() << "lost with the failed creation" << endLine;
+        return 1;
+    } catch (const std::bad_alloc&) {
+    }
+    *errorLog() << "after a failed creation" << endLine;
+    return 0;
+}
+
+// A log destroyed and then used again, as at unload; the process then ends without its
+// exit-time functions, as it does after the unload.
+[[noreturn]] void writeAfterDestruction(const std::string& laterTemporaryDirectory) {
+    *errorLog() << "before destruction" << endLine;
+    destroyErrorLog();
+    if (!laterTemporaryDirectory.empty()) test::useTemporaryDirectory(laterTemporaryDirectory);
+    *errorLog() << "after destruction" << endLine;
+    std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) return 2;
+    const std::string scenario = argv[1];
+    test::useTemporaryDirectory(argv[2]);
+    std::filesystem::current_path(argv[3]);
+
+    if (scenario == "reports") {
+        writeReports();
+    } else if (scenario == "threads") {
+        writeFromThreads();
+    } else if (scenario == "nested") {
+        writeDuringCreation();
+    } else if (scenario == "throwing") {
+        return writeAfterAFailedCreation();
+    } else if (scenario == "recreate") {
+        writeAfterDestruction(std::string());
+    } else if (scenario == "recreate-in-working-directory") {
+        writeAfterDestruction(argv[3]);
+    } else if (scenario != "silent") {
+        return 2;
+    }
+    return 0;
+}

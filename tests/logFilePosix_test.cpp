@@ -1,0 +1,64 @@
+// What only the POSIX log file does: the temporary directory is shared, so the file is
+// never reached through a planted symbolic link and is private to its owner.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "logTestSupport.h"
+#include "platform/platform.h"
+#include "testEnvironment.h"
+
+namespace hostkit::test {
+namespace {
+
+const std::string kChild = HOSTKIT_LOG_CHILD;
+
+TEST(LogFilePosix, ASymbolicLinkAtTheFileNameIsNotFollowed) {
+    const fs::path root = freshDirectory();
+    for (const bool targetExists : {true, false}) {
+        const fs::path temporary = root / (targetExists ? "toFile" : "dangling");
+        const fs::path working = temporary / "work";
+        const fs::path target = temporary / "target.txt";
+        fs::create_directories(working);
+        if (targetExists) writeBytes(target, "someone else's file\n");
+        fs::create_symlink(target, temporary / "errors.txt");
+
+        const ChildRun run = runChild(kChild, "reports", temporary, working);
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, "unable to open " + logPathIn(temporary));
+        EXPECT_TRUE(fs::is_symlink(temporary / "errors.txt"));
+        if (targetExists) {
+            EXPECT_EQ(readBytes(target), "someone else's file\n");
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+}
+
+TEST(LogFilePosix, ANewFileIsReadableAndWritableByItsOwnerOnly) {
+    const fs::path root = freshDirectory();
+    fs::create_directory(root / "work");
+    ASSERT_EQ(runChild(kChild, "reports", root, root / "work").status, 0);
+    EXPECT_EQ(fs::status(root / "errors.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(LogFilePosix, TheTemporaryDirectoryIsTmpdirOrTmpEndingInOneSlash) {
+    const struct {
+        std::string tmpdir;
+        std::string expected;
+    } cases[] = {
+        {"", "/tmp/"},
+        {"/var/spool/x", "/var/spool/x/"},
+        {"/var/spool/x/", "/var/spool/x/"},
+        {"/", "/"},
+    };
+    for (const auto& c : cases) {
+        useTemporaryDirectory(c.tmpdir);
+        std::string directory;
+        ASSERT_TRUE(platform::temporaryDirectory(directory));
+        EXPECT_EQ(directory, c.expected) << "TMPDIR=" << c.tmpdir;
+    }
+}
+
+}  // namespace
+}  // namespace hostkit::test

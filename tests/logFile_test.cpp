@@ -1,0 +1,170 @@
+// The error log as a whole process sees it: logChild writes, ends, and leaves its file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "logTestSupport.h"
+
+namespace hostkit::test {
+namespace {
+
+const std::string kChild = HOSTKIT_LOG_CHILD;
+
+// What the "reports" scenario writes after the header, byte for byte.
+const std::string kReports = std::string() +
+                             "plain text\r\n" +
+                             std::string("nul\0inside", 10) + "\r\n" +
+                             "0 4294967295 4294967294\r\n" +
+                             "c\r\n" +
+                             std::string(75, '-') + "\r\n" +
+                             "a\tb\r\n" +
+                             "two\r\nlines\r\n" +
+                             "carriage\r\r\n" +
+                             "\xE9\x80\r\n" +
+                             "accepted\r\n" +
+                             "written at exit\r\n"  // by a process-wide destructor at exit
+                             "-eof-\r\n";
+
+struct Directories {
+    fs::path temporary;
+    fs::path working;
+};
+
+// A temporary and a working directory for the running test; the temporary one is left
+// uncreated when it should be missing.
+Directories directories(bool temporaryExists = true) {
+    const fs::path root = freshDirectory();
+    Directories made{root / "temp", root / "work"};
+    if (temporaryExists) fs::create_directory(made.temporary);
+    fs::create_directory(made.working);
+    return made;
+}
+
+std::vector<std::string> lines(const std::string& bytes) {
+    std::vector<std::string> found;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        found.push_back(bytes.substr(start, end - start));
+    if (start != bytes.size()) found.push_back(bytes.substr(start));
+    return found;
+}
+
+TEST(LogFile, HoldsTheHeaderEveryWriteAndTheEndMarkerLastWithCrLfLineEnds) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "reports", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), kReports);
+}
+
+TEST(LogFile, AFileThatCannotBeOpenedIsNamedOnStandardOutputAndNothingIsWritten) {
+    const Directories dirs = directories(false);
+    const ChildRun run = runChild(kChild, "reports", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+
+    EXPECT_EQ(run.output, "unable to open " + logPathIn(dirs.temporary));
+    EXPECT_FALSE(fs::exists(dirs.temporary));
+    EXPECT_TRUE(fs::is_empty(dirs.working));
+    std::vector<fs::path> beside;
+    for (const auto& entry : fs::directory_iterator(dirs.working.parent_path())) beside.push_back(entry.path().filename());
+    EXPECT_EQ(beside.size(), 2U) << "only the working directory and the collected output";
+}
+
+TEST(LogFile, TheFirstUseReplacesTheFileOfAnEarlierRunAndNoUseLeavesItAlone) {
+    const Directories dirs = directories();
+    const fs::path file = dirs.temporary / "errors.txt";
+    const std::string earlier = std::string(5000, 'e') + "\r\n-eof-\r\n";
+    writeBytes(file, earlier);
+
+    ASSERT_EQ(runChild(kChild, "silent", dirs.temporary, dirs.working).status, 0);
+    EXPECT_EQ(readBytes(file), earlier);
+
+    for (int round = 0; round < 2; ++round) {
+        const ChildRun run = runChild(kChild, "reports", dirs.temporary, dirs.working);
+        ASSERT_EQ(run.status, 0);
+        const std::string bytes = readBytes(file);
+        std::size_t offset = 0;
+        ASSERT_TRUE(consumeHeader(bytes, offset, run, false)) << "round " << round;
+        EXPECT_EQ(bytes.substr(offset), kReports) << "round " << round;
+    }
+}
+
+TEST(LogFile, ALogUsedAfterItsDestructionAppendsASecondHeaderWithTheWarning) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "recreate", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    const std::string first = "before destruction\r\n-eof-\r\n";
+    ASSERT_EQ(bytes.substr(offset, first.size()), first);
+    offset += first.size();
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, true));
+    // Nothing destroys the second log: everything it wrote is there, and no end marker.
+    EXPECT_EQ(bytes.substr(offset), "after destruction\r\n");
+}
+
+TEST(LogFile, ALogThatCouldNotOpenItsFileStillCountsAsDestroyed) {
+    const Directories dirs = directories(false);
+    const fs::path later = dirs.working / "errors.txt";
+    const ChildRun run = runChild(kChild, "recreate-in-working-directory", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "unable to open " + logPathIn(dirs.temporary));
+
+    const std::string bytes = readBytes(later);
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, true));
+    EXPECT_EQ(bytes.substr(offset), "after destruction\r\n");
+}
+
+TEST(LogFile, ThreadsMeetingAtTheFirstUseShareOneLogWithOneHeader) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "threads", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    std::vector<std::string> reports = lines(bytes.substr(offset));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), "-eof-");
+    reports.pop_back();
+    std::sort(reports.begin(), reports.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i) expected.push_back("report from thread " + std::to_string(i));
+    EXPECT_EQ(reports, expected);
+}
+
+TEST(LogFile, AWriteFromInsideTheCreationGoesToTheLogBeingCreated) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "nested", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    const std::string nested = "written while the log is created\r\n";
+    ASSERT_EQ(bytes.substr(0, nested.size()), nested);
+    std::size_t offset = nested.size();
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "after creation\r\n-eof-\r\n");
+}
+
+TEST(LogFile, ACreationThatThrowsLeavesNoLogAndTheNextUseStartsAfresh) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "throwing", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0) << "the exception reaches the caller of errorLog";
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "after a failed creation\r\n-eof-\r\n");
+}
+
+}  // namespace
+}  // namespace hostkit::test

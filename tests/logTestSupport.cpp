@@ -1,0 +1,112 @@
+#include "logTestSupport.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "log/logHeader.h"
+#include "platform/platform.h"
+
+namespace hostkit::test {
+
+namespace {
+
+// The local clock by the standard library, as a reference the library's own date and
+// time must agree with.
+std::string now(const char* format) {
+    const std::time_t clock = std::time(nullptr);
+    char text[16] = {};
+    std::strftime(text, sizeof text, format, std::localtime(&clock));
+    return text;
+}
+
+// "dd/dd/dd" or "dd:dd:dd"
+bool hasShape(const std::string& text, char separator) {
+    if (text.size() != 8) return false;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const bool wanted = i % 3 == 2 ? text[i] == separator : std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (!wanted) return false;
+    }
+    return true;
+}
+
+std::string shown(const std::string& bytes, std::size_t offset) {
+    return "\"" + bytes.substr(offset, 120) + "\"";
+}
+
+}  // namespace
+
+fs::path freshDirectory() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path directory =
+        fs::current_path() / "logRuns" / (std::string(test->test_suite_name()) + "." + test->name());
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    return directory;
+}
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+std::string logPathIn(const fs::path& temporaryDirectory) {
+    return temporaryDirectory.string() + platform::directorySeparator() + "errors.txt";
+}
+
+ChildRun runChild(const std::string& program, const std::string& scenario, const fs::path& temporary,
+                  const fs::path& working) {
+    const fs::path output = working.parent_path() / (scenario + ".stdout");
+    // "cd . &&" keeps the command from starting with a quote, which cmd.exe would strip;
+    // otherwise this line means the same to sh and to cmd.exe.
+    const std::string command = "cd . && \"" + (fs::current_path() / program).string() + "\" " + scenario + " \"" +
+                                temporary.string() + "\" \"" + working.string() + "\" > \"" + output.string() + "\"";
+    ChildRun run;
+    run.dates[0] = now("%m/%d/%y");
+    run.times[0] = now("%H:%M:%S");
+    run.status = std::system(command.c_str());
+    run.dates[1] = now("%m/%d/%y");
+    run.times[1] = now("%H:%M:%S");
+    run.output = readBytes(output);
+    return run;
+}
+
+::testing::AssertionResult consumeHeader(const std::string& bytes, std::size_t& offset, const ChildRun& run,
+                                         bool recreated, const std::string& dateWord, const std::string& timeWord) {
+    std::size_t at = offset;
+    if (bytes.compare(at, dateWord.size(), dateWord) != 0)
+        return ::testing::AssertionFailure() << "no " << dateWord << " at " << shown(bytes, at);
+    at += dateWord.size();
+    const std::string date = bytes.substr(at, 8);
+    if (!hasShape(date, '/') || (date != run.dates[0] && date != run.dates[1]))
+        return ::testing::AssertionFailure() << "date " << date << ", not " << run.dates[0];
+    at += 8;
+    if (bytes.compare(at, timeWord.size(), timeWord) != 0)
+        return ::testing::AssertionFailure() << "no " << timeWord << " at " << shown(bytes, at);
+    at += timeWord.size();
+    const std::string time = bytes.substr(at, 8);
+    const bool sameDay = run.dates[0] == run.dates[1];
+    if (!hasShape(time, ':') || (sameDay && (time < run.times[0] || time > run.times[1])))
+        return ::testing::AssertionFailure() << "time " << time << ", not from " << run.times[0] << " to "
+                                             << run.times[1];
+    at += 8;
+
+    const std::string os = osLine();
+    std::string rest = "\r\n";
+    if (!os.empty()) rest += os + "\r\n";
+    rest += std::string(75, '-') + "\r\n";
+    if (recreated) rest += "Warning: the LogStream has been destroyed once\r\n";
+    if (bytes.compare(at, rest.size(), rest) != 0)
+        return ::testing::AssertionFailure() << "expected " << shown(rest, 0) << " at " << shown(bytes, at);
+    offset = at + rest.size();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace hostkit::test

@@ -1,0 +1,44 @@
+// What the log file tests share: a directory per test, the child programs that write a
+// log and end, and the check of a log header.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace hostkit::test {
+
+namespace fs = std::filesystem;
+
+// An empty directory of the running test's own, under the current directory.
+fs::path freshDirectory();
+
+// The whole file, byte for byte; empty when there is none.
+std::string readBytes(const fs::path& file);
+void writeBytes(const fs::path& file, const std::string& bytes);
+
+// The log file's path as the library spells it for a temporary directory given without
+// a trailing separator.
+std::string logPathIn(const fs::path& temporaryDirectory);
+
+struct ChildRun {
+    int status = -1;       // 0 when the child ended normally with 0
+    std::string output;    // its standard output
+    std::string dates[2];  // the local date "MM/DD/YY" before and after the run
+    std::string times[2];  // the local time "HH:MM:SS" before and after the run
+};
+
+// Runs PROGRAM SCENARIO TEMPORARY WORKING, a program of the tests next to the test
+// executable; its standard output goes to a file beside the working directory.
+ChildRun runChild(const std::string& program, const std::string& scenario, const fs::path& temporary,
+                  const fs::path& working);
+
+// Checks the header of a log file at offset, written during run, and moves offset past
+// it. The words are the header's untranslated ones unless given.
+::testing::AssertionResult consumeHeader(const std::string& bytes, std::size_t& offset, const ChildRun& run,
+                                         bool recreated, const std::string& dateWord = "Date:",
+                                         const std::string& timeWord = " Time:");
+
+}  // namespace hostkit::test

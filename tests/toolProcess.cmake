@@ -1,0 +1,102 @@
+# The hostkit executable as a user runs it: exit status, standard output and error, and
+# the files it writes. Each case runs the tool (under wine in the cross build) through
+# runTool.cmake.
+#
+# hostkit_tool_test(NAME EXIT status [STDOUT regex] [STDERR regex] [REJECT regex]
+#                   [LOG regex] [DIRECTORY dir] [ENV VAR=value...] ARGS arg...)
+function(hostkit_tool_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXIT;STDOUT;STDERR;REJECT;LOG;DIRECTORY" "ENV;ARGS")
+  set(checks -DEXPECT_EXIT=${arg_EXIT})
+  foreach(field STDOUT STDERR LOG)
+    if(DEFINED arg_${field})
+      list(APPEND checks "-DEXPECT_${field}=${arg_${field}}")
+    endif()
+  endforeach()
+  if(DEFINED arg_REJECT)
+    list(APPEND checks "-DREJECT_OUTPUT=${arg_REJECT}")
+  endif()
+  if(DEFINED arg_LOG AND CMAKE_CROSSCOMPILING_EMULATOR)
+    # winepath in the tests' wine prefix: the emulator's environment without wine.
+    set(winepath ${CMAKE_CROSSCOMPILING_EMULATOR})
+    list(REMOVE_AT winepath -1)
+    list(APPEND winepath ${HOSTKIT_WINEPATH} -u)
+    string(REPLACE ";" "$<SEMICOLON>" winepath "${winepath}")
+    list(APPEND checks "-DLOG_PATH_COMMAND=${winepath}")
+  endif()
+  set(directory ${CMAKE_CURRENT_BINARY_DIR}/toolCatalogs)
+  if(DEFINED arg_DIRECTORY)
+    set(directory ${arg_DIRECTORY})
+  endif()
+  add_test(NAME tool.${name}
+    COMMAND ${CMAKE_COMMAND} ${checks} -DWORKING_DIRECTORY=${directory} -P ${CMAKE_CURRENT_SOURCE_DIR}/runTool.cmake
+      -- ${CMAKE_COMMAND} -E env ${arg_ENV} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:hostkit-cli> ${arg_ARGS})
+  set_tests_properties(tool.${name} PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
+  if(DEFINED arg_LOG)
+    # Under wine every process logs to the one errors.txt of the prefix's temporary
+    # directory: tests that write it take turns.
+    set_tests_properties(tool.${name} PROPERTIES RESOURCE_LOCK hostkit_error_log)
+  endif()
+endfunction()
+
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(HOSTKIT_WINEPATH winepath REQUIRED)
+endif()
+
+# Command line
+hostkit_tool_test(help EXIT 0 STDOUT "^usage: hostkit translate .*Exit status: 0" ARGS --help)
+hostkit_tool_test(command_help EXIT 0 STDOUT "^usage: hostkit translate" ARGS check --help)
+hostkit_tool_test(version EXIT 0 STDOUT "^hostkit ${PROJECT_VERSION}\n$" ARGS --version)
+hostkit_tool_test(no_command EXIT 2 STDERR "no command given\nusage: hostkit translate" ARGS)
+hostkit_tool_test(unknown_command EXIT 2 STDERR "unknown command \"frobnicate\"\nusage:" ARGS frobnicate)
+hostkit_tool_test(unknown_option EXIT 2 STDERR "unknown option \"--frobnicate\"\nusage:" ARGS --frobnicate)
+hostkit_tool_test(unknown_command_option EXIT 2 STDERR "translate: unknown option \"-x\"" ARGS translate -x Open)
+hostkit_tool_test(translate_without_key EXIT 2 STDERR "translate: no KEY given" ARGS translate)
+hostkit_tool_test(catalog_without_value EXIT 2 STDERR "--catalog needs a value" ARGS translate Open --catalog)
+hostkit_tool_test(catalog_empty EXIT 2 STDERR "--catalog needs a value" ARGS translate --catalog= Open)
+hostkit_tool_test(check_without_file EXIT 2 STDERR "check: no FILE given" ARGS check)
+hostkit_tool_test(log_without_text EXIT 2 STDERR "log: no TEXT given" ARGS log)
+# A key the command line holds in another encoding than the system code page.
+hostkit_tool_test(non_ascii_key EXIT 2 STDERR "key \"R\\\\x[0-9A-F][0-9A-F].*\" has the byte 0x[89A-F][0-9A-F] at position 1"
+  REJECT "Résumé\n" ARGS translate Résumé)
+
+# translate: en.mo in the current directory, as the host loads it, or --catalog
+hostkit_tool_test(translate EXIT 0 STDOUT "^Open…\nOpen…\nRésumé\n€\none file\nMissing key\n$"
+  ARGS translate m|Open Open Resume Euro "%d file" "Missing key")
+# Without a catalogue every key comes back as itself, without its context tag.
+hostkit_tool_test(translate_without_catalogue EXIT 0 STDOUT "^Open\nOpen\n-x\n$"
+  STDERR "^hostkit: translate: no catalogue could be loaded from en.mo in the current directory; keys come back as they are\n$"
+  DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ARGS translate Open m|Open -- -x)
+hostkit_tool_test(translate_catalog_big_endian EXIT 0 STDOUT "^Résumé\n$"
+  DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ARGS translate --catalog toolCatalogs/big/en.mo Resume)
+# The library adds ".mo" to a name without it.
+hostkit_tool_test(translate_catalog_name EXIT 0 STDOUT "^Open…\n$" ARGS translate --catalog=nohash/en Open)
+# "ja" widens its translations with code page 932.
+hostkit_tool_test(translate_catalog_932 EXIT 0 STDOUT "^開く\n$" ARGS translate --catalog sjis/ja.mo Open)
+hostkit_tool_test(translate_catalog_missing EXIT 1 STDERR "no catalogue could be loaded from \"missing.mo\"\n$"
+  ARGS translate --catalog missing Open)
+
+# check
+hostkit_tool_test(check_clean EXIT 0
+  STDOUT "^en.mo: little-endian, revision 0, 7 strings, hash size [0-9]+: no problems\n$" ARGS check en.mo)
+hostkit_tool_test(check_big_endian EXIT 0 STDOUT "^big/en.mo: big-endian, revision 0, 7 strings" ARGS check big/en.mo)
+hostkit_tool_test(check_charset EXIT 1
+  STDOUT "^ja.mo: header entry \\(translation 0\\): charset \"CP1252\" is code page 1252, but the library widens the translations of this file with code page 932 \\(language \"ja\" from its name\\)\nja.mo: little-endian, revision 0, 2 strings, hash size [0-9]+: 1 problem\n$"
+  ARGS check ja.mo)
+hostkit_tool_test(check_missing_file EXIT 1 STDOUT "^en.mo: .*: no problems\n$" STDERR "^hostkit: check: missing.mo: no such file\n$"
+  ARGS check en.mo missing.mo)
+hostkit_tool_test(check_directory EXIT 1 STDERR "check: big: is a directory" ARGS check big)
+hostkit_tool_test(check_source_file EXIT 1 STDOUT "en.po: offset 0: magic number 0x[0-9a-f]+ is neither .*: not a catalogue\nen.po: not a catalogue the library accepts: 1 problem\n$"
+  DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/toolCatalogs ARGS check en.po)
+hostkit_tool_test(check_operand_like_an_option EXIT 1 STDERR "check: -x.mo: no such file" ARGS check -- -x.mo)
+
+# log: the texts land in errors.txt of the temporary directory, ended by "-eof-" at exit.
+set(log_directory ${CMAKE_CURRENT_BINARY_DIR}/toolLog)
+file(MAKE_DIRECTORY ${log_directory})
+hostkit_tool_test(log EXIT 0 STDOUT "errors.txt\n$" ENV TMPDIR=${log_directory}
+  LOG "\nfirst report\nsecond report\n-eof-\n$" ARGS log "first report" "second report")
+if(NOT CMAKE_CROSSCOMPILING)
+  # TMPDIR names the log's directory on POSIX only; wine keeps its own.
+  hostkit_tool_test(log_unopenable EXIT 1 ENV TMPDIR=${log_directory}/missing
+    STDOUT "^unable to open .*/missing/errors.txt\n$" STDERR "log: the log file \".*/missing/errors.txt\" cannot be opened"
+    ARGS log "lost report")
+endif()

@@ -1,0 +1,257 @@
+#include "localisation/translator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "catalogTestSupport.h"
+#include "text/gstringUtil.h"
+
+namespace hostkit {
+namespace {
+
+using test::catalogPath;
+using test::units;
+
+// --- skipContextPrefix and codePageForLanguage ----------------------------------------
+
+TEST(SkipContextPrefix, StripsOneLetterAndAtMostTwoLettersOrDigits) {
+    const struct {
+        const char* text;
+        std::size_t skipped;
+    } cases[] = {
+        {"a|Open", 2},  {"ab|Open", 3}, {"a1c|Open", 4}, {"Z9|x", 3},   {"ab|", 3},     {"a||", 2},
+        {"abcd|Open", 0}, {"1a|Open", 0}, {"|Open", 0}, {"a-|Open", 0}, {"ab-|Open", 0}, {"", 0},
+        {"a", 0},       {"ab", 0},      {"abc", 0},     {"Open", 0},   {"\xE9|x", 0},  {"a\xE9|x", 0},
+        {" a|x", 0},    {"_a|x", 0},    {"a_|x", 0},    {"a1|x", 3},   {"ab1|x", 4},   {"a b|x", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(skipContextPrefix(c.text), c.text + c.skipped) << c.text;
+}
+
+TEST(CodePageForLanguage, FollowsTheTableExactly) {
+    const struct {
+        const char* language;
+        std::uint32_t codePage;
+    } cases[] = {
+        {"ja", 932}, {"ko", 949}, {"zh", 936}, {"JA", 1252}, {"Ja", 1252}, {"en", 1252},
+        {"", 1252},  {"de", 1252}, {"jap", 1252}, {"j", 1252}, {"zh-TW", 1252},
+    };
+    for (const auto& c : cases) EXPECT_EQ(codePageForLanguage(c.language), c.codePage) << c.language;
+}
+
+TEST(LanguageOfArgument, TakesTheTwoCharactersBeforeTheExtensionOrAtTheEnd) {
+    const struct {
+        const char* argument;
+        const char* language;
+    } cases[] = {
+        {"", ""},
+        {"x", ""},
+        {"en", "en"},
+        {".mo", ""},   // fewer than two characters before the extension
+        {"x.mo", ""},  // mended likewise
+        {"X.MO", ""},
+        {"de.mo", "de"},
+        {"abc", "bc"},
+        {"german", "an"},
+        {"C:\\msgs\\de.mo", "de"},
+        {"C:\\msgs\\de", "de"},
+        {"C:\\msgs\\ja.MO", "ja"},
+        {"de.mo.bak", "ak"},
+        {"ja.mO", "ja"},
+        {"ab.mx", "mx"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(languageOfArgument(c.argument), c.language) << c.argument;
+}
+
+// --- Translator -----------------------------------------------------------------------
+
+TEST(Translator, WithoutSelectionKeysComeBackWidenedInTheAnsiCodePage) {
+    const Translator translator;
+    EXPECT_EQ(translator.translate("Date:", 932), L"Date:");
+    EXPECT_EQ(translator.translate("", 1252), L"");
+    const std::string high = "caf\xE9";  // U+00E9 in 1252
+    EXPECT_EQ(translator.translate(high, 932), toWide(high, kAnsiCodePage));
+}
+
+TEST(Translator, SelectsAndTranslates) {
+    Translator translator;
+    ASSERT_TRUE(translator.selectCatalog(catalogPath("en")));
+    EXPECT_EQ(translator.currentPath(), catalogPath("en"));
+    EXPECT_EQ(translator.currentLanguage(), "en");
+    EXPECT_EQ(translator.translate("Date:", 1252), L"Date (en):");
+    EXPECT_EQ(translator.translate("Open file", 1252), L"Open file (en)");
+    EXPECT_EQ(translator.translate("file", 1252), L"one file");  // a plural's first form
+    EXPECT_EQ(translator.translate("caf\xE9", 1252), units({'C', 'a', 'f', 0xE9, ' ', '(', 'e', 'n', ')'}));
+    EXPECT_EQ(translator.translate("No such key", 1252), L"No such key");
+    EXPECT_EQ(translator.translate("", 1252), L"");
+}
+
+TEST(Translator, SelectionRules) {
+    const struct {
+        std::string argument;
+        const char* language;
+        bool selected;
+    } cases[] = {
+        {"", "", false},                 // touches no file
+        {"en", "en", false},             // no en.mo in this directory
+        {"x", "", false},                // tries x.mo
+        {"C:\\msgs\\ja.MO", "ja", false},  // opened unchanged: not there
+        {catalogPath("ja.mo"), "ja", true},
+        {catalogPath("ko"), "ko", true},
+        {catalogPath("en-be"), "be", true},
+        {catalogPath("nothing"), "ng", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        Translator translator;
+        EXPECT_EQ(translator.selectCatalog(c.argument), c.selected);
+        EXPECT_EQ(translator.currentPath(), c.argument);
+        EXPECT_EQ(translator.currentLanguage(), c.language);
+        EXPECT_EQ(translator.currentCatalog() != nullptr, c.selected);
+    }
+}
+
+TEST(Translator, TriesTheFileTheNameGives) {
+    test::writeFile("x.mo", test::readFile(catalogPath("en.mo")));
+    Translator translator;
+    EXPECT_TRUE(translator.selectCatalog("x"));
+    EXPECT_EQ(translator.currentLanguage(), "");
+    EXPECT_EQ(translator.translate("Open", 1252), L"Open (en)");
+    test::removeFile("x.mo");
+}
+
+TEST(Translator, AShortArgumentEndingInTheExtensionThrowsNothing) {
+    // There are not two characters before the extension to take as the language, so
+    // the language is empty and the selection goes on with ".mo.mo" or "y.mo".
+    const std::string catalogue = test::readFile(catalogPath("en.mo"));
+    test::writeFile(".mo.mo", catalogue);
+    test::writeFile("y.mo", catalogue);
+    const struct {
+        const char* argument;
+        const char* file;
+    } cases[] = {{".mo", ".mo.mo"}, {"y.mo", "y.mo"}, {"Y.MO", "Y.MO"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        Translator translator;
+        ASSERT_TRUE(translator.selectCatalog(catalogPath("ja")));
+        bool selected = false;
+        EXPECT_NO_THROW(selected = translator.selectCatalog(c.argument));
+        EXPECT_EQ(selected, test::fileExists(c.file));
+        EXPECT_EQ(translator.currentPath(), c.argument);
+        EXPECT_EQ(translator.currentLanguage(), "");
+        EXPECT_EQ(translator.currentCatalog() != nullptr, selected);
+    }
+    test::removeFile(".mo.mo");
+    test::removeFile("y.mo");
+}
+
+TEST(Translator, AFailedSelectionAfterASuccessfulOneLeavesNoCatalogue) {
+    Translator translator;
+    ASSERT_TRUE(translator.selectCatalog(catalogPath("en")));
+    EXPECT_EQ(translator.translate("Open", 1252), L"Open (en)");
+    EXPECT_FALSE(translator.selectCatalog(catalogPath("missing")));
+    EXPECT_EQ(translator.currentCatalog(), nullptr);
+    EXPECT_EQ(translator.currentLanguage(), "ng");
+    EXPECT_EQ(translator.translate("Open", 1252), L"Open");
+    ASSERT_TRUE(translator.selectCatalog(catalogPath("en")));
+    EXPECT_FALSE(translator.selectCatalog(""));
+    EXPECT_EQ(translator.currentLanguage(), "");
+    EXPECT_EQ(translator.translate("Open", 1252), L"Open");
+}
+
+TEST(Translator, ReleaseEmptiesEverything) {
+    Translator translator;
+    ASSERT_TRUE(translator.selectCatalog(catalogPath("en")));
+    translator.release();
+    EXPECT_EQ(translator.currentCatalog(), nullptr);
+    EXPECT_EQ(translator.currentPath(), "");
+    EXPECT_EQ(translator.currentLanguage(), "");
+    EXPECT_EQ(translator.translate("Open", 1252), L"Open");
+}
+
+// --- the free translate on the process-wide translator ---------------------------------
+
+class ProcessTranslator : public testing::Test {
+protected:
+    void SetUp() override { processTranslator().release(); }
+    void TearDown() override { processTranslator().release(); }
+};
+
+TEST_F(ProcessTranslator, BeforeAnySelectionKeysComeBack) {
+    EXPECT_EQ(translate("Date:"), L"Date:");
+    EXPECT_EQ(translate(" Time:"), L" Time:");
+    EXPECT_EQ(translate("a|Open"), L"Open");
+}
+
+TEST_F(ProcessTranslator, NullEmptyAndABarePrefixGiveEmptyText) {
+    for (bool selected : {false, true}) {
+        if (selected) {
+            ASSERT_TRUE(processTranslator().selectCatalog(catalogPath("en")));
+        }
+        EXPECT_EQ(translate(nullptr), L"");
+        EXPECT_EQ(translate(""), L"");
+        EXPECT_EQ(translate("ab|"), L"");
+        EXPECT_EQ(translate("a|"), L"");
+    }
+}
+
+TEST_F(ProcessTranslator, StripsTheContextPrefixFirst) {
+    ASSERT_TRUE(processTranslator().selectCatalog(catalogPath("en")));
+    const struct {
+        const char* key;
+        const wchar_t* expected;
+    } cases[] = {
+        {"a|Open", L"Open (en)"},      {"ab|Open", L"Open (en)"},    {"a1c|Open", L"Open (en)"},
+        {"Open", L"Open (en)"},        {"abcd|Open", L"abcd|Open"},  {"1a|Open", L"1a|Open"},
+        {"|Open", L"|Open"},           {"a-|Open", L"a-|Open"},      {"x|Date:", L"Date (en):"},
+        {"ab| Time:", L" Time (en):"}, {"a|b|Open", L"b|Open"},      {"menu|Close", L"menu|Close"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(translate(c.key), c.expected) << c.key;
+}
+
+TEST_F(ProcessTranslator, TranslatedTextTakesTheLanguagesCodePageAndKeysTheAnsiOne) {
+    const std::string unknownKey = "\x82\xA0";  // U+3042 in 932; two other characters in 1252
+    ASSERT_NE(toWide(unknownKey, 932), toWide(unknownKey, kAnsiCodePage));
+    const struct {
+        const char* catalogue;
+        const char* language;
+        std::wstring date;  // "Date:" in that catalogue
+    } cases[] = {
+        {"ja", "ja", units({0x65E5, 0x4ED8, ':'})},      // Shift_JIS 93 FA 95 74
+        {"ja-be-nohash", "sh", units({0x65E5, 0x4ED8, ':'})},
+        {"ko", "ko", units({0xB0A0, 0xC9DC, ':'})},      // EUC-KR B3 AF C2 A5
+        {"zh", "zh", units({0x65E5, 0x671F, ':'})},      // GBK C8 D5 C6 DA
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.catalogue);
+        ASSERT_TRUE(processTranslator().selectCatalog(catalogPath(c.catalogue)));
+        ASSERT_EQ(processTranslator().currentLanguage(), c.language);
+        if (std::string(c.language) == "sh") {
+            // The language the name gives decides, not the catalogue's charset: 1252.
+            EXPECT_EQ(translate("Date:"), toWide(std::string("\x93\xFA\x95\x74:"), 1252));
+        } else {
+            EXPECT_EQ(translate("Date:"), c.date);
+        }
+        EXPECT_EQ(translate(unknownKey.c_str()), toWide(unknownKey, kAnsiCodePage));
+        EXPECT_EQ(translate("caf\xE9"), toWide("caf\xE9", kAnsiCodePage));
+        EXPECT_EQ(translate("Open"), L"Open");
+    }
+}
+
+TEST_F(ProcessTranslator, TheEnglishCatalogueInEveryVariantGivesTheSameText) {
+    for (const std::string& variant : test::catalogVariants()) {
+        SCOPED_TRACE(variant);
+        ASSERT_TRUE(processTranslator().selectCatalog(catalogPath("en" + variant)));
+        for (const test::Message& m : test::enMessages()) {
+            if (m.key.find('\x04') != std::string::npos) continue;
+            EXPECT_EQ(translate(m.key.c_str()), toWide(m.translation, 1252)) << m.key;
+        }
+        for (const std::string& key : test::enMisses()) {
+            EXPECT_EQ(translate(key.c_str()), toWide(std::string(skipContextPrefix(key.c_str())), 0)) << key;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hostkit

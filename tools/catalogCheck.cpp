@@ -1,0 +1,260 @@
+#include "catalogCheck.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "catalogImage.h"
+#include "charsetCodePage.h"
+#include "localisation/messageCatalog.h"
+#include "localisation/translator.h"
+#include "quotedText.h"
+
+namespace hostkit {
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x950412deU;
+constexpr std::uint32_t kSwappedMagic = 0xde120495U;
+constexpr std::uint64_t kHeaderSize = 28;
+constexpr std::uint64_t kDescriptorSize = 8;
+
+std::string hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string counted(std::uint64_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// A string the descriptors point to, when it lies wholly in the file with its NUL.
+struct CatalogString {
+    bool valid = false;
+    std::uint32_t length = 0;  // from the descriptor, plural forms included
+    std::string text;          // up to the first NUL: what the lookup compares
+    std::string bytes;         // all length bytes: what the lookup answers for a translation
+};
+
+class Checker {
+public:
+    Checker(const unsigned char* bytes, std::size_t size, const std::string& fileName, CatalogCheck& result)
+        : image_(bytes, size), fileName_(fileName), result_(result) {}
+
+    void run();
+
+private:
+    void problem(std::string where, std::string what) {
+        result_.problems.push_back({std::move(where), std::move(what)});
+    }
+
+    std::string fileSize() const { return "the file (" + hex(image_.size()) + ", " + counted(image_.size(), "byte") + ")"; }
+    bool tableFits(const char* name, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
+                   const char* entryNoun);
+    std::vector<CatalogString> readStrings(const char* kind, std::uint64_t table);
+    void checkOrder();
+    void checkHashTable(std::uint64_t table);
+    void checkReachable();
+    void checkCharset();
+
+    CatalogImage image_;
+    const std::string& fileName_;
+    CatalogCheck& result_;
+    std::uint32_t count_ = 0;
+    std::vector<CatalogString> originals_;
+    std::vector<CatalogString> translations_;
+};
+
+void Checker::run() {
+    const std::uint64_t size = image_.size();
+    if (size <= kHeaderSize) {
+        problem("offset 0", "the file has " + counted(size, "byte") +
+                                "; the library accepts a catalogue of more than 28 bytes only");
+        return;
+    }
+    const std::uint32_t magic = image_.word(0);
+    if (magic != kMagic && magic != kSwappedMagic) {
+        problem("offset 0", "magic number " + hex(magic) + " is neither 0x950412de nor 0xde120495: not a catalogue");
+        return;
+    }
+    image_.setByteSwapped(magic == kSwappedMagic);
+
+    CatalogHeader header;
+    header.bigEndian = image_.byteSwapped();
+    header.revision = image_.word(4);
+    header.stringCount = count_ = image_.word(8);
+    header.hashSize = image_.word(20);
+    result_.header = header;
+
+    originals_ = readStrings("original", image_.word(12));
+    translations_ = readStrings("translation", image_.word(16));
+    checkOrder();
+    if (header.hashSize != 0) checkHashTable(image_.word(24));
+    checkReachable();
+    checkCharset();
+}
+
+bool Checker::tableFits(const char* name, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
+                        const char* entryNoun) {
+    if (image_.contains(offset, count * entrySize)) return true;
+    problem(std::string(name) + " at " + hex(offset),
+            counted(count, entryNoun) + " of " + std::to_string(entrySize) + " bytes run past the end of " +
+                fileSize());
+    return false;
+}
+
+std::vector<CatalogString> Checker::readStrings(const char* kind, std::uint64_t table) {
+    std::vector<CatalogString> strings;
+    const std::string tableName = std::string("table of ") + kind + "s";
+    tableFits(tableName.c_str(), table, count_, kDescriptorSize, "descriptor");
+    // Descriptors that lie in the file are checked even when the table runs past its end.
+    for (std::uint64_t i = 0; i < count_; ++i) {
+        const std::uint64_t descriptor = table + i * kDescriptorSize;
+        if (!image_.contains(descriptor, kDescriptorSize)) break;
+        CatalogString string;
+        string.length = image_.word(descriptor);
+        const std::uint64_t offset = image_.word(descriptor + 4);
+        const std::string where = std::string(kind) + " " + std::to_string(i) + " (descriptor at " + hex(descriptor) + ")";
+        const std::string what = "string at " + hex(offset) + " of " + counted(string.length, "byte");
+        if (!image_.contains(offset, string.length)) {
+            problem(where, what + " runs past the end of " + fileSize());
+        } else if (!image_.contains(offset + string.length, 1) || image_.byte(offset + string.length) != 0) {
+            problem(where, what + " has no NUL after it");
+        } else {
+            string.valid = true;
+            string.text = image_.textAt(offset);
+            string.bytes = image_.bytesAt(offset, string.length);
+        }
+        strings.push_back(std::move(string));
+    }
+    return strings;
+}
+
+void Checker::checkOrder() {
+    for (std::size_t i = 1; i < originals_.size(); ++i) {
+        const CatalogString& before = originals_[i - 1];
+        const CatalogString& here = originals_[i];
+        if (!before.valid || !here.valid) continue;
+        const int order = std::strcmp(before.text.c_str(), here.text.c_str());
+        if (order < 0) continue;
+        const std::string where = "original " + std::to_string(i);
+        if (order == 0) {
+            problem(where, quotedText(here.text) + " repeats original " + std::to_string(i - 1) +
+                               ": the lookup finds only one of them");
+        } else {
+            problem(where, quotedText(here.text) + " sorts before original " + std::to_string(i - 1) + " " +
+                               quotedText(before.text) + " in strcmp order: the binary search misses entries");
+        }
+    }
+}
+
+void Checker::checkHashTable(std::uint64_t table) {
+    const std::uint32_t size = result_.header->hashSize;
+    if (!tableFits("hash table", table, size, 4, "slot")) return;
+    for (std::uint32_t k = 0; k < size; ++k) {
+        const std::uint32_t entry = image_.word(table + 4ULL * k);
+        if (entry != 0 && entry - 1 >= count_) {
+            problem("hash slot " + std::to_string(k) + " (at " + hex(table + 4ULL * k) + ")",
+                    "entry " + std::to_string(entry) + " is out of range: the file has " +
+                        counted(count_, "string") + " (entries count from 1)");
+        }
+    }
+    // The library searches a table of more than 2 slots, and nothing else, for every key
+    // it is given: each entry must be found there by the library's own search.
+    if (size <= 2) return;
+    MessageCatalog catalog;
+    if (!catalog.loadFromMemory(image_.data(), image_.size())) return;
+    for (std::size_t i = 0; i < originals_.size() && i < translations_.size(); ++i) {
+        const CatalogString& original = originals_[i];
+        if (!original.valid || original.text.empty() || !translations_[i].valid) continue;
+        if (catalog.findByHash(original.text) != translations_[i].bytes) {
+            problem("original " + std::to_string(i), quotedText(original.text) + ": the hash search does not find it");
+        }
+    }
+}
+
+void Checker::checkReachable() {
+    for (std::size_t i = 0; i < originals_.size(); ++i) {
+        const CatalogString& original = originals_[i];
+        if (!original.valid) continue;
+        const std::string where = "original " + std::to_string(i);
+        if (original.text.find('\x04') != std::string::npos) {
+            problem(where, quotedText(original.text) +
+                               " has a context (msgctxt): the library looks keys up without one, so no key reaches it");
+        } else if (skipContextPrefix(original.text.c_str()) != original.text.c_str()) {
+            problem(where, quotedText(original.text) +
+                               " begins with a context tag, which the library removes from every key before the "
+                               "lookup: no key reaches it");
+        }
+    }
+}
+
+void Checker::checkCharset() {
+    // The language and its code page by the translator's rule, from the name alone.
+    const std::string language = languageOfArgument(fileName_);
+    const std::uint32_t codePage = codePageForLanguage(language);
+    for (std::size_t i = 0; i < originals_.size() && i < translations_.size(); ++i) {
+        if (!originals_[i].valid || !originals_[i].text.empty() || !translations_[i].valid) continue;
+        const std::string charset = charsetOfHeaderEntry(translations_[i].text);
+        if (charset.empty()) return;
+        const std::string widenedWith =
+            "the library widens the translations of this file with code page " + std::to_string(codePage) +
+            (language.empty() ? " (its name gives no language)" : " (language " + quotedText(language) + " from its name)");
+        const std::string where = "header entry (translation " + std::to_string(i) + ")";
+        const auto charsetCodePage = codePageOfCharset(charset);
+        if (!charsetCodePage) {
+            problem(where, "charset " + quotedText(charset) + " is no code page the library knows; " + widenedWith);
+        } else if (!charsetFitsCodePage(*charsetCodePage, codePage)) {
+            problem(where, "charset " + quotedText(charset) + " is code page " + std::to_string(*charsetCodePage) +
+                               ", but " + widenedWith);
+        }
+        return;
+    }
+}
+
+// Why path cannot be read as a catalogue, or empty when it can be tried.
+std::string unreadableReason(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+    if (error) return error.message();
+    if (std::filesystem::is_directory(status)) return "is a directory";
+    if (!std::filesystem::is_regular_file(status)) return "is not a regular file";
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size > std::numeric_limits<std::uint32_t>::max()) {
+        return "has " + std::to_string(size) + " bytes, more than the library reads (4 GiB)";
+    }
+    return std::string();
+}
+
+}  // namespace
+
+CatalogCheck checkCatalogImage(const unsigned char* bytes, std::size_t size, const std::string& fileName) {
+    CatalogCheck result;
+    Checker(bytes, size, fileName, result).run();
+    return result;
+}
+
+CatalogCheck checkCatalogFile(const std::string& path) {
+    CatalogCheck result;
+    result.readError = unreadableReason(path);
+    if (!result.readError.empty()) return result;
+    std::uint32_t count = 0;
+    errno = 0;
+    const std::unique_ptr<char[]> bytes = readWholeFile(path.c_str(), count);
+    if (!bytes) {
+        const int error = errno;
+        result.readError = "cannot be read";
+        if (error != 0) result.readError += std::string(": ") + std::strerror(error);
+        return result;
+    }
+    return checkCatalogImage(reinterpret_cast<const unsigned char*>(bytes.get()), count, path);
+}
+
+}  // namespace hostkit
