@@ -42,9 +42,9 @@ public:
     // buffer and the number of valid bytes in it (the fuzzer and tests use this).
     bool adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) noexcept;
 
-    // Copies size bytes into a buffer of exactly that size and adopts it; false (and no
-    // image) when size does not fit 32 bits.
-    bool loadFromMemory(const void* data, std::size_t size);
+    // Copies the given number of bytes into a buffer of exactly that size and adopts it;
+    // false (and no image) when the number does not fit 32 bits.
+    bool loadFromMemory(const void* data, std::size_t bytes);
 
     // The translation of key, whose context prefix is already removed: every byte of the
     // translated string, embedded NULs included (a plural entry answers all its forms),
