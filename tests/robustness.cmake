@@ -1,0 +1,14 @@
+# The library under load and faults: threads meeting on everything it shares, and a log
+# whose writer is killed.
+hostkit_add_test_in(concurrency_test ${HOSTKIT_LOCALISATION_DIR}/concurrency
+  concurrency_test.cpp catalogTestSupport.cpp logTestSupport.cpp testEnvironment.cpp)
+
+# SIGKILL is POSIX: the durability of the log is tested on Linux.
+if(NOT WIN32)
+  add_executable(logFloodChild logFloodChild.cpp testEnvironment.cpp)
+  target_link_libraries(logFloodChild PRIVATE hostkit_core hostkit_warnings)
+  set_target_properties(logFloodChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  hostkit_add_test(logDurability_test logDurability_test.cpp logTestSupport.cpp testEnvironment.cpp)
+  target_compile_definitions(logDurability_test PRIVATE HOSTKIT_LOG_FLOOD_CHILD="$<TARGET_FILE_NAME:logFloodChild>")
+  add_dependencies(logDurability_test logFloodChild)
+endif()
