@@ -8,8 +8,9 @@
 namespace hostkit::bench {
 
 // A row comparing the real time per iteration of the benchmark named ours with that of
-// the benchmark named anchor. target is the ratio ours / anchor at or under which the
-// figure is met (0 for a row that only informs). Answers true, for static registration.
+// the benchmark named anchor (the shortest of their repetitions). target is the ratio
+// ours / anchor at or under which the figure is met. Answers true, for static
+// registration.
 bool compare(const std::string& figure, const std::string& ours, const std::string& anchor, double target);
 
 // A row that is not a time ratio (a memory figure, say), given as finished texts.

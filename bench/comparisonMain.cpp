@@ -2,6 +2,8 @@
 // table of this run (markdown, ready for the README).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -39,23 +41,37 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            if (run.error_occurred) ++errors_;
             if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             const std::string name = run.run_name.str();
-            const auto found = seconds_.find(name);
-            if (found == seconds_.end() || seconds < found->second) seconds_[name] = seconds;
+            const auto found = measured_.find(name);
+            if (found == measured_.end() || seconds < found->second.seconds) {
+                measured_[name] = Measured{seconds, static_cast<std::int64_t>(run.iterations)};
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    const double* secondsOf(const std::string& name) const {
-        const auto found = seconds_.find(name);
-        return found == seconds_.end() ? nullptr : &found->second;
+    struct Measured {
+        double seconds;  // real time per iteration
+        std::int64_t iterations;
+    };
+
+    const Measured* find(const std::string& name) const {
+        const auto found = measured_.find(name);
+        return found == measured_.end() ? nullptr : &found->second;
     }
 
+    int errors() const { return errors_; }
+
 private:
-    std::map<std::string, double> seconds_;
+    std::map<std::string, Measured> measured_;
+    int errors_ = 0;
 };
+
+// Fewer iterations than this (a brief run, say) measure nothing worth a verdict.
+constexpr std::int64_t kFewestIterationsJudged = 10;
 
 std::string duration(double seconds) {
     char text[32];
@@ -72,18 +88,18 @@ std::string duration(double seconds) {
 void printTable(const RecordingReporter& reporter) {
     std::printf("\n| figure | ours | anchor | ratio | target |\n|---|---|---|---|---|\n");
     for (const Comparison& row : comparisons()) {
-        const double* ours = reporter.secondsOf(row.ours);
-        const double* anchor = reporter.secondsOf(row.anchor);
+        const RecordingReporter::Measured* ours = reporter.find(row.ours);
+        const RecordingReporter::Measured* anchor = reporter.find(row.anchor);
         if (ours == nullptr || anchor == nullptr) continue;  // filtered out
-        const double ratio = *ours / *anchor;
-        std::string target = "-";
-        if (row.target > 0) {
-            char text[48];
-            std::snprintf(text, sizeof text, "<= %.2fx (%s)", row.target, ratio <= row.target ? "met" : "MISSED");
-            target = text;
-        }
-        std::printf("| %s | %s | %s | %.3fx | %s |\n", row.figure.c_str(), duration(*ours).c_str(),
-                    duration(*anchor).c_str(), ratio, target.c_str());
+        const double ratio = ours->seconds / anchor->seconds;
+        const bool judged = std::min(ours->iterations, anchor->iterations) >= kFewestIterationsJudged;
+        char target[64];
+        std::snprintf(target, sizeof target, "<= %.2fx (%s)", row.target,
+                      !judged               ? "too few iterations to judge"
+                      : ratio <= row.target ? "met"
+                                            : "MISSED");
+        std::printf("| %s | %s | %s | %.3fx | %s |\n", row.figure.c_str(), duration(ours->seconds).c_str(),
+                    duration(anchor->seconds).c_str(), ratio, target);
     }
     for (const Note& row : notes()) {
         std::printf("| %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.ours.c_str(), row.anchor.c_str(),
@@ -113,5 +129,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     hostkit::bench::printTable(reporter);
-    return 0;
+    // A benchmark that could not run (its setup failed, its anchor did not translate)
+    // fails the program, so that a short run in CI notices.
+    return reporter.errors() == 0 ? 0 : 1;
 }

@@ -1,0 +1,193 @@
+// Translation and catalogue load against glibc's gettext on the same generated
+// catalogue, and against one plain read of the file. The catalogues are made by msgfmt
+// at build time (see CMakeLists.txt).
+#include <benchmark/benchmark.h>
+#include <libintl.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "benchMessages.h"
+#include "comparison.h"
+#include "localisation/translator.h"
+
+namespace hostkit::bench {
+namespace {
+
+constexpr char kDomain[] = "hostkitbench";
+constexpr std::uint32_t kMessages = 10000;
+const std::string kCatalogs = HOSTKIT_BENCH_CATALOGS;
+const std::string kTranslateCatalog = kCatalogs + "/en/LC_MESSAGES/hostkitbench.mo";
+
+std::vector<std::string> shuffled(std::vector<std::string> keys) {
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(2024));
+    return keys;
+}
+
+const std::vector<std::string>& hits() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all;
+        for (std::uint32_t i = 0; i < kMessages; ++i) all.push_back(messageKey(i));
+        return shuffled(all);
+    }();
+    return keys;
+}
+
+const std::vector<std::string>& misses() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all;
+        for (std::uint32_t i = 0; i < kMessages; ++i) all.push_back(missingKey(i));
+        return shuffled(all);
+    }();
+    return keys;
+}
+
+std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The process-wide translator on the catalogue, checked key by key; an empty text when
+// all is well.
+const std::string& translatorProblem() {
+    static const std::string problem = []() -> std::string {
+        if (!processTranslator().selectCatalog(kTranslateCatalog)) return "cannot load " + kTranslateCatalog;
+        for (const std::string& key : hits()) {
+            if (translate(key.c_str()) != widened(messageTranslation(key))) return "wrong translation of " + key;
+        }
+        for (const std::string& key : misses()) {
+            if (translate(key.c_str()) != widened(key)) return "a miss did not come back whole: " + key;
+        }
+        return std::string();
+    }();
+    return problem;
+}
+
+// gettext on the same file, as an application would set it up, and checked to really
+// translate; an empty text when all is well.
+const std::string& gettextProblem() {
+    static const std::string problem = []() -> std::string {
+        if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) return "no C.UTF-8 locale";
+        setenv("LANGUAGE", "en", 1);
+        if (bindtextdomain(kDomain, kCatalogs.c_str()) == nullptr) return "bindtextdomain failed";
+        if (bind_textdomain_codeset(kDomain, "UTF-8") == nullptr) return "bind_textdomain_codeset failed";
+        for (const std::string& key : hits()) {
+            if (messageTranslation(key) != dgettext(kDomain, key.c_str())) return "dgettext does not translate " + key;
+        }
+        for (const std::string& key : misses()) {
+            if (key != dgettext(kDomain, key.c_str())) return "dgettext translates a miss: " + key;
+        }
+        return std::string();
+    }();
+    return problem;
+}
+
+template <typename Lookup>
+void lookUpAll(benchmark::State& state, const std::vector<std::string>& keys, const std::string& problem,
+               Lookup lookup) {
+    if (!problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lookup(keys[next].c_str()));
+        if (++next == keys.size()) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void translateHit(benchmark::State& state) {
+    lookUpAll(state, hits(), translatorProblem(), [](const char* key) { return translate(key); });
+}
+void dgettextHit(benchmark::State& state) {
+    lookUpAll(state, hits(), gettextProblem(), [](const char* key) { return dgettext(kDomain, key); });
+}
+void translateMiss(benchmark::State& state) {
+    lookUpAll(state, misses(), translatorProblem(), [](const char* key) { return translate(key); });
+}
+void dgettextMiss(benchmark::State& state) {
+    lookUpAll(state, misses(), gettextProblem(), [](const char* key) { return dgettext(kDomain, key); });
+}
+BENCHMARK(translateHit)->Name("translate/hit/10000 messages");
+BENCHMARK(dgettextHit)->Name("dgettext/hit/10000 messages");
+BENCHMARK(translateMiss)->Name("translate/miss/10000 messages");
+BENCHMARK(dgettextMiss)->Name("dgettext/miss/10000 messages");
+
+const bool kTranslateRows = compare("translate, hit, 10,000 messages in shuffled order, vs dgettext",
+                                    "translate/hit/10000 messages", "dgettext/hit/10000 messages", 1.0) &&
+                            compare("translate, miss, 10,000 keys in shuffled order, vs dgettext",
+                                    "translate/miss/10000 messages", "dgettext/miss/10000 messages", 0.5);
+
+// --- load ----------------------------------------------------------------------------
+
+struct Catalogue {
+    std::string label;
+    std::string path;
+};
+
+const Catalogue kLoadCatalogues[] = {
+    {"10000 messages", kTranslateCatalog},
+    {"1000 padded messages", kCatalogs + "/load-1000.mo"},
+    {"10000 padded messages", kCatalogs + "/load-10000.mo"},
+    {"100000 messages", kCatalogs + "/load-100000.mo"},
+};
+
+std::string sizeText(std::uintmax_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+// A selection on a translator of its own, as the entry object makes it: the previous
+// catalogue is released, the new one read whole.
+void selectCatalog(benchmark::State& state, const Catalogue& catalogue) {
+    Translator translator;
+    for (auto _ : state) {
+        if (!translator.selectCatalog(catalogue.path)) {
+            state.SkipWithError(("cannot load " + catalogue.path).c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(catalogue.path)));
+}
+
+// The least a load can do: open, read into a buffer of its own, close.
+void readWithFread(benchmark::State& state, const Catalogue& catalogue) {
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(catalogue.path));
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(catalogue.path.c_str(), "rb");
+        if (file == nullptr) {
+            state.SkipWithError(("cannot open " + catalogue.path).c_str());
+            break;
+        }
+        const std::unique_ptr<char[]> buffer(new char[size]);
+        benchmark::DoNotOptimize(std::fread(buffer.get(), 1, size, file));
+        std::fclose(file);
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+const bool kLoadRows = [] {
+    for (const Catalogue& catalogue : kLoadCatalogues) {
+        const std::string size =
+            sizeText(std::filesystem::exists(catalogue.path) ? std::filesystem::file_size(catalogue.path) : 0);
+        const std::string ours = "selectCatalog/" + catalogue.label;
+        const std::string anchor = "fopen+fread/" + catalogue.label;
+        benchmark::RegisterBenchmark(ours.c_str(), selectCatalog, catalogue)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(anchor.c_str(), readWithFread, catalogue)->Unit(benchmark::kMicrosecond);
+        compare("catalogue load, " + catalogue.label + " (" + size + "), vs one fopen+fread", ours, anchor, 1.5);
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace hostkit::bench
