@@ -1,6 +1,7 @@
 // The converters of the POSIX backend. Code page 0 is 1252. 1252 and UTF-8 are our own
 // code (they are the hot paths and need Windows' exact answers); every other code page
-// goes to iconv as "CP<n>", with descriptors cached per thread.
+// goes to iconv as "CP<n>", with descriptors cached per thread, and where iconv refuses
+// a sequence or a character, Windows' own mapping from posix_code_page_extras is used.
 #if !defined(_WIN32)
 
 #include <iconv.h>
@@ -107,11 +108,13 @@ bool widenAsLatin1(const unsigned char* __restrict bytes, wchar_t* __restrict ou
     return anyHigh != 0;
 }
 
-// The eight bytes at bytes, the first in the lowest bits.
-std::uint64_t littleEndianWord(const unsigned char* bytes) {
-    std::uint64_t word = 0;
-    for (unsigned i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
-    return word;
+// The eight bytes at b, the first in the lowest bits (written out, so that compilers
+// make one load of it where the machine is little-endian).
+std::uint64_t littleEndianWord(const unsigned char* b) {
+    return static_cast<std::uint64_t>(b[0]) | static_cast<std::uint64_t>(b[1]) << 8 |
+           static_cast<std::uint64_t>(b[2]) << 16 | static_cast<std::uint64_t>(b[3]) << 24 |
+           static_cast<std::uint64_t>(b[4]) << 32 | static_cast<std::uint64_t>(b[5]) << 40 |
+           static_cast<std::uint64_t>(b[6]) << 48 | static_cast<std::uint64_t>(b[7]) << 56;
 }
 
 // 0x80 in each byte of word that lies in 0x80 to 0x9F (its top three bits are 100),

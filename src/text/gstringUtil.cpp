@@ -1,5 +1,6 @@
 #include "text/gstringUtil.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstddef>
@@ -58,9 +59,9 @@ std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codeP
     if (written > 0) {
         // The count includes the terminator, and it is the first NUL: conversion stops
         // at the source's first NUL, and nothing else converts to one.
-        const std::size_t length = static_cast<std::size_t>(written) - 1;
-        assert(lengthUpToNul(buffer, static_cast<std::size_t>(written)) == length);
-        return std::basic_string<Out>(buffer, length);
+        const std::size_t count = std::min(static_cast<std::size_t>(written), size);
+        assert(lengthUpToNul(buffer, count) == count - 1);
+        return std::basic_string<Out>(buffer, count - 1);
     }
     if (error != platform::ConversionError::bufferTooSmall) return std::basic_string<Out>();
     // The buffer ratios are meant to rule this out.
