@@ -1,5 +1,6 @@
 #include "text/gstringUtil.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstddef>
@@ -33,26 +34,39 @@ std::uint32_t unitValue(wchar_t unit) {
 // Length of the text at the start of buffer, never looking past limit elements.
 template <typename Unit>
 std::size_t lengthUpToNul(const Unit* buffer, std::size_t limit) {
-    std::size_t length = 0;
-    while (length < limit && buffer[length] != 0) ++length;
-    return length;
+    const Unit* nul = std::char_traits<Unit>::find(buffer, limit, Unit());
+    return nul == nullptr ? limit : static_cast<std::size_t>(nul - buffer);
 }
 
-// One heap buffer of the given size (which fits an int: the callers make sure), one
+// Working buffers up to this size live on the stack: short texts, the common case, then
+// cost one allocation (the result's) instead of two.
+constexpr std::size_t kStackBufferBytes = 512;
+
+// One working buffer of the given size (which fits an int: the callers make sure), one
 // platform call, and the result copied out up to its first NUL.
 template <typename Out, typename Source, typename Convert>
 std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source& source,
                                             std::size_t size) {
-    const std::unique_ptr<Out[]> buffer(new Out[size]);
+    Out onStack[kStackBufferBytes / sizeof(Out)];
+    std::unique_ptr<Out[]> onHeap;
+    Out* buffer = onStack;
+    if (size > sizeof onStack / sizeof(Out)) {
+        onHeap.reset(new Out[size]);
+        buffer = onHeap.get();
+    }
     platform::ConversionError error = platform::ConversionError::none;
-    const int written = convert(codePage, source.c_str(), buffer.get(), static_cast<int>(size), &error);
+    const int written = convert(codePage, source.c_str(), buffer, static_cast<int>(size), &error);
     if (written > 0) {
-        return std::basic_string<Out>(buffer.get(), lengthUpToNul(buffer.get(), static_cast<std::size_t>(written)));
+        // The count includes the terminator, and it is the first NUL: conversion stops
+        // at the source's first NUL, and nothing else converts to one.
+        const std::size_t count = std::min(static_cast<std::size_t>(written), size);
+        assert(lengthUpToNul(buffer, count) == count - 1);
+        return std::basic_string<Out>(buffer, count - 1);
     }
     if (error != platform::ConversionError::bufferTooSmall) return std::basic_string<Out>();
     // The buffer ratios are meant to rule this out.
     assert(false);
-    return std::basic_string<Out>(buffer.get(), lengthUpToNul(buffer.get(), size));
+    return std::basic_string<Out>(buffer, lengthUpToNul(buffer, size));
 }
 
 }  // namespace
