@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "hostkit/hostkit.h"
+#include "platform/platform.h"
 
 namespace {
 
 TEST(CApiText, WholeLengthIsAnsweredAndTheBufferTruncatedWithATerminator) {
     const char text[] = "h\xE9llo";  // U+00E9 in 1252
-    // capacity 0 with no buffer: only the length
+    // capacity 0, with no buffer or with one: only the length, nothing written
     EXPECT_EQ(hostkit_to_wide(text, 5, 1252, nullptr, 0), 5U);
+    std::uint16_t untouched = 0x7777;
+    EXPECT_EQ(hostkit_to_wide(text, 5, 1252, &untouched, 0), 5U);
+    EXPECT_EQ(untouched, 0x7777);
 
     const struct {
         std::size_t capacity;
@@ -48,6 +53,33 @@ TEST(CApiText, LengthIsHonouredAndNullTextIsEmpty) {
     std::uint16_t out[2] = {0x7777, 0x7777};
     EXPECT_EQ(hostkit_to_wide("abc", 3, 12345, out, 2), 0U);  // unknown code page
     EXPECT_EQ(out[0], 0);
+}
+
+// An exception inside (here the platform running out of memory) answers 0 and leaves
+// just the terminator; it never reaches the caller.
+class CApiTextFailing : public testing::Test {
+protected:
+    void TearDown() override { hostkit::platform::converters() = hostkit::platform::systemConverters(); }
+};
+
+TEST_F(CApiTextFailing, ExceptionsInsideAnswerZeroAndLeaveOnlyTheTerminator) {
+    hostkit::platform::converters().multiByteToWide = [](std::uint32_t, const char*, wchar_t*, int,
+                                                         hostkit::platform::ConversionError*) -> int {
+        throw std::bad_alloc();
+    };
+    hostkit::platform::converters().wideToMultiByte = [](std::uint32_t, const wchar_t*, char*, int,
+                                                         hostkit::platform::ConversionError*) -> int {
+        throw std::bad_alloc();
+    };
+    std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};
+    EXPECT_EQ(hostkit_to_wide("abc", 3, 1252, wide, 4), 0U);
+    EXPECT_EQ(wide[0], 0);
+    EXPECT_EQ(wide[1], 0x7777);
+    const std::uint16_t text[] = {'a', 'b', 'c'};
+    char narrow[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(hostkit_to_narrow(text, 3, 1252, narrow, 4), 0U);
+    EXPECT_EQ(narrow[0], '\0');
+    EXPECT_EQ(narrow[1], 'x');
 }
 
 }  // namespace

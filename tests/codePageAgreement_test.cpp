@@ -209,6 +209,26 @@ TEST(CodePageAgreement, SampleOfEveryCodePageMapsBothWays) {
     for (const auto& sample : testdata::kRoundTripSamples) expectRoundTrip(sample);
 }
 
+TEST(CodePageAgreement, SamplesOfACodePageConvertTogetherAsOneText) {
+    for (const std::uint32_t codePage : {1252U, 932U, 936U, 949U}) {
+        std::string narrow;
+        std::wstring wide;
+        for (const auto& sample : testdata::kRoundTripSamples) {
+            if (sample.codePage != codePage) continue;
+            narrow += sequenceBytes(sample.sequence);
+            wide += static_cast<wchar_t>(sample.unit);
+        }
+        // Behind zero to seven letters, so that every sequence meets every alignment.
+        for (std::size_t shift = 0; shift < 8; ++shift) {
+            SCOPED_TRACE(testing::Message() << "code page " << codePage << ", behind " << shift << " letters");
+            const std::string letters(shift, 'a');
+            const std::wstring wideLetters(shift, L'a');
+            EXPECT_TRUE(sameText(toWide(letters + narrow, codePage), wideLetters + wide));
+            EXPECT_TRUE(sameText(toNarrow(wideLetters + wide, codePage), letters + narrow));
+        }
+    }
+}
+
 TEST(CodePageAgreement, CharactersTwiceIn932NarrowToOneOfTheirSequences) {
     for (const auto& sample : testdata::kWidenOnlySamples) {
         SCOPED_TRACE(testing::Message() << "sequence " << std::hex << sample.sequence);

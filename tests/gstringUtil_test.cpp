@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -166,7 +169,7 @@ TEST(CodePageConversion, NarrowsWithTheGivenCodePage) {
 TEST(CodePageConversion, EmbeddedNulEndsTheConversionExceptForUtf8Narrowing) {
     const std::string narrow("ab\0cd", 5);
     const std::wstring wide(L"ab\0cd", 5);
-    for (const std::uint32_t codePage : {0U, 1252U, 932U, 65001U}) {
+    for (const std::uint32_t codePage : {0U, 1252U, 932U, 936U, 949U, 65001U}) {
         EXPECT_EQ(toWide(narrow, codePage), L"ab") << codePage;
     }
     for (const std::uint32_t codePage : {0U, 1252U, 932U, 936U, 949U}) {
@@ -190,7 +193,8 @@ TEST(CodePageConversion, RoundTripsRepresentableText) {
         {936, units({0x4E2D, 0x6587}), bytes({0xD6, 0xD0, 0xCE, 0xC4})},
         // U+D55C, U+AE00: hangul "han geul"
         {949, units({0xD55C, 0xAE00}), bytes({0xC7, 0xD1, 0xB1, 0xDB})},
-        // U+00E9, U+20AC, U+3042 and U+1F600 (a surrogate pair) in UTF-8
+        // U+00E9, U+20AC and U+3042 in UTF-8 (a surrogate pair does not come back: it
+        // narrows to two three-byte sequences, which UTF-8 decoding refuses)
         {65001, units({0x00E9, 0x20AC, 0x3042}), bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xE3, 0x81, 0x82})},
         // half-width katakana U+FF71 is a single byte in 932
         {932, units({0xFF71, 0x0041}), bytes({0xB1, 0x41})},
@@ -209,17 +213,70 @@ TEST(CodePageConversion, UnassignedBytesOf1252WidenToTheControlsOfTheSameValue) 
     EXPECT_EQ(toWide(bytes({0x81, 0x8D, 0x8F, 0x90, 0x9D}), 1252), units({0x81, 0x8D, 0x8F, 0x90, 0x9D}));
 }
 
+// The substitutes the platforms put for what a code page cannot represent or for
+// invalid input: "?" when narrowing; U+FFFD, or on Windows the code page's own default
+// (U+30FB KATAKANA MIDDLE DOT in 932, "?" in 936 and 949), when widening.
+bool isNarrowSubstitute(const std::string& text) { return text == "?"; }
+bool isWideSubstitute(wchar_t unit) { return unit == 0xFFFD || unit == 0x30FB || unit == L'?'; }
+
 TEST(CodePageConversion, UnrepresentableCharacterNarrowsToOneSubstitute) {
-    // U+4E2D CJK UNIFIED IDEOGRAPH "zhong" has no form in 1252.
-    const std::string narrow = toNarrow(units({0x61, 0x4E2D, 0x62}), 1252);
-    ASSERT_EQ(narrow.size(), 3U);
-    EXPECT_EQ(narrow[0], 'a');
-    EXPECT_NE(narrow[1], '\0');
-    EXPECT_EQ(narrow[2], 'b');
+    const struct {
+        std::uint32_t codePage;
+        std::wstring character;
+    } cases[] = {
+        {1252, units({0x4E2D})},  // CJK UNIFIED IDEOGRAPH-4E2D
+        {0, units({0x4E2D})},
+        {1252, units({0x0E01})},  // THAI CHARACTER KO KAI
+        {932, units({0x0E01})},
+        {936, units({0x0E01})},
+        {949, units({0x0E01})},
+        {949, units({0x0627})},  // ARABIC LETTER ALEF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code page " << c.codePage);
+        const std::string narrow = toNarrow(L"a" + c.character + L"b", c.codePage);
+        ASSERT_GE(narrow.size(), 2U);
+        EXPECT_EQ(narrow.front(), 'a');
+        EXPECT_EQ(narrow.back(), 'b');
+        EXPECT_TRUE(isNarrowSubstitute(narrow.substr(1, narrow.size() - 2))) << narrow;
+    }
 }
 
-TEST(CodePageConversion, InvalidUtf8WidensToReplacementCharacters) {
-    // A lone continuation byte between two letters.
+TEST(CodePageConversion, CharacterBeyondTheBmpNarrowsToSubstitutes) {
+    // U+1F600 GRINNING FACE, a surrogate pair: one substitute for the character, or on
+    // Windows one for each unit. The long text puts the pair across 128 units too.
+    const std::wstring pair = units({0xD83D, 0xDE00});
+    for (const std::uint32_t codePage : {1252U, 932U, 936U, 949U}) {
+        for (const std::size_t before : {std::size_t{0}, std::size_t{127}}) {
+            SCOPED_TRACE(testing::Message() << "code page " << codePage << ", " << before << " letters before");
+            const std::string letters(before, 'a');
+            const std::string narrow = toNarrow(std::wstring(before, L'a') + pair + L"b", codePage);
+            EXPECT_TRUE(narrow == letters + "?b" || narrow == letters + "??b") << narrow;
+        }
+    }
+}
+
+TEST(CodePageConversion, InvalidInputWidensToSubstitutesWithoutFailing) {
+    const struct {
+        std::uint32_t codePage;
+        std::string text;
+    } cases[] = {
+        {932, bytes({0x61, 0x81})},        // a lead byte with nothing behind it
+        {936, bytes({0x61, 0x81})},
+        {949, bytes({0x61, 0x81})},
+        {932, bytes({0x61, 0x85})},        // a lead byte of an unassigned row
+        {65001, bytes({0x61, 0xC3})},      // a sequence cut short
+        {65001, bytes({0x61, 0xF0, 0x9F, 0x98})},
+        {65001, bytes({0x61, 0xFF})},      // a byte UTF-8 never uses
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", " << c.text.size() << " bytes");
+        const std::wstring wide = toWide(c.text, c.codePage);
+        ASSERT_EQ(wide.size(), 2U);
+        EXPECT_EQ(wide[0], L'a');
+        EXPECT_TRUE(isWideSubstitute(wide[1])) << std::hex << static_cast<std::uint32_t>(wide[1]);
+    }
+    // A lone continuation byte between two letters: U+FFFD on every platform.
     EXPECT_EQ(toWide(bytes({0x61, 0x80, 0x62}), 65001), units({0x61, 0xFFFD, 0x62}));
 }
 
@@ -229,6 +286,37 @@ TEST(CodePageConversion, EveryByteOf1252RoundTrips) {
     const std::wstring wide = toWide(all, 1252);
     ASSERT_EQ(wide.size(), all.size());
     EXPECT_EQ(toNarrow(wide, 1252), all);
+}
+
+TEST(CodePageConversion, ConvertsOnManyThreadsAtOnce) {
+    // Each thread goes through every code page many times and checks each answer; the
+    // converters keep per-thread state at most, so no thread may see another's.
+    const struct {
+        std::uint32_t codePage;
+        std::string narrow;
+        std::wstring wide;
+    } texts[] = {
+        {1252, bytes({0x93, 0x63, 0x61, 0x66, 0xE9, 0x94, 0x80}), units({0x201C, 0x63, 0x61, 0x66, 0xE9, 0x201D, 0x20AC})},
+        {932, bytes({0x82, 0xA0, 0x83, 0x41, 0x8A, 0xBF, 0xF0, 0x40}), units({0x3042, 0x30A2, 0x6F22, 0xE000})},
+        {936, bytes({0xD6, 0xD0, 0xCE, 0xC4, 0xAA, 0xA1}), units({0x4E2D, 0x6587, 0xE000})},
+        {949, bytes({0xC7, 0xD1, 0xB1, 0xDB, 0xC9, 0xA1}), units({0xD55C, 0xAE00, 0xE000})},
+        {65001, bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC}), units({0x00E9, 0x20AC})},
+    };
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&texts, &failures, t] {
+            for (int round = 0; round < 200; ++round) {
+                for (std::size_t i = 0; i < std::size(texts); ++i) {
+                    const auto& text = texts[(i + static_cast<std::size_t>(t)) % std::size(texts)];
+                    if (toWide(text.narrow, text.codePage) != text.wide) ++failures;
+                    if (toNarrow(text.wide, text.codePage) != text.narrow) ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 // --- the platform failing on purpose ------------------------------------------------

@@ -19,7 +19,8 @@ enum class ConversionError {
 
 // Converts the NUL-terminated source, its terminator included, into out, which holds
 // capacity units (one UTF-16 unit per wchar_t on every platform). Answers the number of
-// units written including the terminator, or 0 with *error saying why. Bytes that are
+// units written including the terminator, or 0 with *error saying why; the terminator
+// is the first NUL written, since nothing but a NUL converts to one. Bytes that are
 // invalid in the code page become the platform's substitute; they never fail the call.
 using MultiByteToWideFn = int (*)(std::uint32_t codePage, const char* source, wchar_t* out,
                                   int capacity, ConversionError* error);

@@ -1,6 +1,7 @@
 // The converters of the POSIX backend. Code page 0 is 1252. 1252 and UTF-8 are our own
 // code (they are the hot paths and need Windows' exact answers); every other code page
-// goes to iconv as "CP<n>", with descriptors cached per thread.
+// goes to iconv as "CP<n>", with descriptors cached per thread, and where iconv refuses
+// a sequence or a character, Windows' own mapping from posix_code_page_extras is used.
 #if !defined(_WIN32)
 
 #include <iconv.h>
@@ -95,28 +96,55 @@ constexpr std::uint16_t kCp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-struct Cp1252Table {
-    std::uint16_t units[256];
-};
-
-constexpr Cp1252Table makeCp1252Table() {
-    Cp1252Table table{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        table.units[byte] = (byte >= 0x80 && byte < 0xA0) ? kCp1252High[byte - 0x80] : static_cast<std::uint16_t>(byte);
+// Widens count bytes as they are (a loop the compiler vectorises) and answers whether
+// any of them lies in 0x80 to 0x9F, the only bytes that widen to another value.
+bool widenAsLatin1(const unsigned char* __restrict bytes, wchar_t* __restrict out, std::size_t count) {
+    unsigned anyHigh = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned byte = bytes[i];
+        out[i] = static_cast<wchar_t>(byte);
+        anyHigh |= static_cast<unsigned>((byte & 0xE0U) == 0x80U);
     }
-    return table;
+    return anyHigh != 0;
 }
 
-constexpr Cp1252Table kCp1252 = makeCp1252Table();
+// The eight bytes at b, the first in the lowest bits (written out, so that compilers
+// make one load of it where the machine is little-endian).
+std::uint64_t littleEndianWord(const unsigned char* b) {
+    return static_cast<std::uint64_t>(b[0]) | static_cast<std::uint64_t>(b[1]) << 8 |
+           static_cast<std::uint64_t>(b[2]) << 16 | static_cast<std::uint64_t>(b[3]) << 24 |
+           static_cast<std::uint64_t>(b[4]) << 32 | static_cast<std::uint64_t>(b[5]) << 40 |
+           static_cast<std::uint64_t>(b[6]) << 48 | static_cast<std::uint64_t>(b[7]) << 56;
+}
 
-// The hot path: one table look-up per byte, with the length known first so the loop
-// has no other test.
+// 0x80 in each byte of word that lies in 0x80 to 0x9F (its top three bits are 100),
+// 0 in every other.
+std::uint64_t highControlBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t zeroWhereHigh = (word & 0xE0E0E0E0E0E0E0E0ULL) ^ 0x8080808080808080ULL;
+    return ~(((zeroWhereHigh & kLow7) + kLow7) | zeroWhereHigh | kLow7);
+}
+
+// The hot path. The length is known first, so no loop tests anything else. Every byte
+// is widened as it is; then, if there are bytes of 0x80 to 0x9F at all, they are found
+// eight at a time and put right one by one.
 int cp1252ToWide(const char* source, wchar_t* out, int capacity, ConversionError* error) {
     const std::size_t length = std::strlen(source) + 1;  // the terminator too
     const std::size_t room = static_cast<std::size_t>(capacity);
     const std::size_t count = length <= room ? length : room;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(source);
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<wchar_t>(kCp1252.units[bytes[i]]);
+    if (widenAsLatin1(bytes, out, count)) {
+        std::size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            for (std::uint64_t high = highControlBytes(littleEndianWord(bytes + i)); high != 0; high &= high - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+                out[at] = static_cast<wchar_t>(kCp1252High[bytes[at] - 0x80U]);
+            }
+        }
+        for (; i < count; ++i) {
+            if ((bytes[i] & 0xE0U) == 0x80U) out[i] = static_cast<wchar_t>(kCp1252High[bytes[i] - 0x80U]);
+        }
+    }
     if (length > room) return fail(error, ConversionError::bufferTooSmall);
     return static_cast<int>(length);
 }

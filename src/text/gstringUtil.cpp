@@ -47,12 +47,12 @@ std::size_t lengthUpToNul(const Unit* buffer, std::size_t limit) {
     return nul == nullptr ? limit : static_cast<std::size_t>(nul - buffer);
 }
 
-// Buffers up to this size live on the stack: most texts are short, and a heap
-// allocation would cost as much as the whole conversion.
+// Working buffers up to this size live on the stack: short texts, the common case, then
+// cost one allocation (the result's) instead of two.
 constexpr std::size_t kStackBufferBytes = 1024;
 
-// One buffer of the given size (which fits an int: the callers make sure), one platform
-// call, and the result copied out up to its first NUL.
+// One working buffer of the given size (which fits an int: the callers make sure), one
+// platform call, and the result copied out up to its first NUL.
 template <typename Out, typename Source, typename Convert>
 std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source& source,
                                             std::size_t size) {
@@ -66,10 +66,11 @@ std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codeP
     platform::ConversionError error = platform::ConversionError::none;
     const int written = convert(codePage, source.c_str(), buffer, static_cast<int>(size), &error);
     if (written > 0) {
-        // The count includes the terminator, and a NUL-terminated source converts to text
-        // without a NUL of its own: the search for the first NUL is needed only when the
-        // count does not end in one.
-        const auto count = static_cast<std::size_t>(written);
+        // The count includes the terminator, and it is the first NUL: conversion stops
+        // at the source's first NUL, and nothing else converts to one. Only a platform
+        // that breaks that contract makes the search for the first NUL necessary; a count
+        // beyond the buffer is cut to it.
+        const std::size_t count = std::min(static_cast<std::size_t>(written), size);
         const std::size_t length = buffer[count - 1] == Out() ? count - 1 : lengthUpToNul(buffer, count);
         return std::basic_string<Out>(buffer, length);
     }

@@ -7,6 +7,7 @@
 //   wc <cp> <unit> <bytes> <rt|lossy>    rt: the bytes widen back to the same unit
 //
 // All numbers are hexadecimal; bytes and units are written without separators.
+// codepage-replay answers such a listing with another backend's conversions.
 #include <windows.h>
 
 #include <cstdio>
