@@ -39,6 +39,8 @@ std::vector<Note>& notes() {
 // shortest of its repetitions, which other work on the machine disturbs least.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    RecordingReporter() : ConsoleReporter(OO_Tabular) {}  // no colours: the output is read from logs
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) ++errors_;
@@ -50,7 +52,12 @@ public:
                 measured_[name] = Measured{seconds, static_cast<std::int64_t>(run.iterations)};
             }
         }
-        ConsoleReporter::ReportRuns(runs);
+        // Repeated benchmarks show their statistics only; the table has their shortest run.
+        std::vector<Run> shown;
+        for (const Run& run : runs) {
+            if (run.repetitions <= 1 || run.run_type == Run::RT_Aggregate) shown.push_back(run);
+        }
+        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
 
     struct Measured {

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a built bench preset and prints each one's table of ours,
+# anchor and ratio.
+#
+#   bench/run.sh [BUILD_DIR]           a measurement: 10 repetitions each, interleaved at
+#                                      random, the shortest taken (default build/bench)
+#   bench/run.sh --brief [BUILD_DIR]   one iteration of each, quietly: proves they still
+#                                      run (CI); fails when one fails, showing its output
+#
+# The figures are no test verdict: this script fails only when a benchmark cannot run.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+brief=false
+if [[ ${1:-} == --brief ]]; then
+  brief=true
+  shift
+fi
+build=${1:-build/bench}
+list=$build/bench/benchmarks.txt
+if [[ ! -s $list ]]; then
+  echo "no benchmarks listed in $list: build the bench preset first" >&2
+  exit 1
+fi
+
+status=0
+while IFS=$'\t' read -r name executable; do
+  if $brief; then
+    log=$build/bench/$name.brief.log
+    if "$executable" --benchmark_min_time=0 >"$log" 2>&1; then
+      echo "$name: ran"
+    else
+      echo "$name: FAILED"
+      cat "$log"
+      status=1
+    fi
+  else
+    echo "=== $name"
+    "$executable" --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+      --benchmark_min_time=0.2 || status=1
+  fi
+done <"$list"
+exit $status
