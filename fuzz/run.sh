@@ -36,7 +36,9 @@ while IFS=$'\t' read -r name executable seeds; do
 done <"$list"
 
 status=0
-printf '%-24s %12s %8s %8s %8s  %s\n' target executions exec/s cov ft result
+# cov: edges reached, of all instrumented in the program (the whole core library);
+# ft: libFuzzer's features; corpus: inputs kept.
+printf '%-12s %12s %8s %13s %8s %8s  %s\n' target executions exec/s cov/edges ft corpus result
 for i in "${!names[@]}"; do
   name=${names[$i]}
   log=$logs/$name.log
@@ -46,7 +48,10 @@ for i in "${!names[@]}"; do
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")
-  printf '%-24s %12s %8s %8s %8s  %s\n' "$name" "${executions:--}" "${speed:--}" "${cov:--}" "${ft:--}" "$result"
+  corpus=$(sed -n 's/.* corp: \([0-9]*\)\/.*/\1/p' <<<"$done_line")
+  edges=$(sed -n 's/^INFO: Loaded 1 modules *(\([0-9]*\) inline 8-bit counters.*/\1/p' "$log" | head -n 1)
+  printf '%-12s %12s %8s %13s %8s %8s  %s\n' "$name" "${executions:--}" "${speed:--}" "${cov:--}/${edges:--}" \
+    "${ft:--}" "${corpus:--}" "$result"
   if [[ $result != ok ]]; then
     echo "--- $log (last 40 lines)"
     tail -n 40 "$log"
