@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "comparison.h"
@@ -15,15 +14,13 @@
 namespace hostkit::bench {
 namespace {
 
-// 40 bytes of German in 1252: "Größe: 1234 Bytes – Datei übersprungen." plus a blank.
-const std::string kLatinText =
+// 40 bytes of German in 1252: "Größe: 1234 Bytes – Datei übersprungen. "
+constexpr char kLatinBytes[] =
     "Gr\xF6\xDF"
     "e: 1234 Bytes \x96 Datei \xFC"
     "bersprungen. ";
-static_assert(sizeof("Gr\xF6\xDF"
-                     "e: 1234 Bytes \x96 Datei \xFC"
-                     "bersprungen. ") == 41,
-              "40 bytes");
+static_assert(sizeof kLatinBytes - 1 == 40, "40 bytes");
+const std::string kLatinText = kLatinBytes;
 
 void toWideLatinText(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(toWide(kLatinText, 1252));
@@ -106,7 +103,10 @@ std::string scalarUtf8(const std::wstring& text) {
 
 template <std::string (*Encode)(const std::wstring&)>
 void encode(benchmark::State& state, const std::wstring& text) {
-    if (Encode(text) != toUtf8(text)) throw std::logic_error("the encoders disagree");
+    if (Encode(text) != toUtf8(text)) {
+        state.SkipWithError("the encoders disagree");
+        return;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(Encode(text));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
