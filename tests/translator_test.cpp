@@ -95,7 +95,7 @@ TEST(Translator, SelectionRules) {
     } cases[] = {
         {"", "", false},                 // touches no file
         {"en", "en", false},             // no en.mo in this directory
-        {"x", "", false},                // tries x.mo
+        {"q", "", false},                // tries q.mo, which no test writes
         {"C:\\msgs\\ja.MO", "ja", false},  // opened unchanged: not there
         {catalogPath("ja.mo"), "ja", true},
         {catalogPath("ko"), "ko", true},
