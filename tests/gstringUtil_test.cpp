@@ -150,6 +150,23 @@ TEST(CodePageConversion, OneArgumentToWideIsCodePageZero) {
     EXPECT_EQ(toWide(text), toWide(text, 0));
 }
 
+TEST(CodePageConversion, TerminatedTextWithItsLengthWidensAsTheStringOfIt) {
+    const struct {
+        std::uint32_t codePage;
+        std::string text;
+    } cases[] = {
+        {1252, ""},
+        {1252, bytes({0x61, 0xE9, 0x80, 0x9F})},
+        {1252, bytes({0x61, 0x00, 0x62})},  // up to the embedded NUL
+        {932, bytes({0x82, 0xA0, 0x61})},   // U+3042 HIRAGANA LETTER A, then a
+        {kNoSuchCodePage, "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", " << c.text.size() << " bytes");
+        EXPECT_EQ(toWide(c.text.c_str(), c.text.size(), c.codePage), toWide(c.text, c.codePage));
+    }
+}
+
 TEST(CodePageConversion, WidensWithTheGivenCodePage) {
     EXPECT_EQ(toWide(bytes({0x61, 0x62, 0x63}), 1252), units({0x61, 0x62, 0x63}));
     // 0x80 EURO SIGN in 1252
@@ -350,14 +367,16 @@ TEST_F(FakePlatform, AskedOnceWithTheFixedBufferRatios) {
     };
     EXPECT_EQ(toWide("hello", 1252), L"x");
     EXPECT_EQ(lastCapacity, 10);
+    EXPECT_EQ(toWide("hello", 5, 1252), L"x");
+    EXPECT_EQ(lastCapacity, 10);
     EXPECT_EQ(toNarrow(L"hello", 1252), "y");
     EXPECT_EQ(lastCapacity, 18);
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 3);
     // Empty text and UTF-8 narrowing never reach the platform.
     EXPECT_EQ(toWide("", 1252), L"");
     EXPECT_EQ(toNarrow(L"", 1252), "");
     EXPECT_EQ(toNarrow(L"abc", 65001), "abc");
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 3);
 }
 
 TEST_F(FakePlatform, AnyFailureButBufferTooSmallGivesEmptyText) {

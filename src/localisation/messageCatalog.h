@@ -49,7 +49,8 @@ public:
     // The translation of key, whose context prefix is already removed: every byte of the
     // translated string, embedded NULs included (a plural entry answers all its forms),
     // or an empty view when the catalogue has none. The key is taken up to its first NUL.
-    // The view points into the image and stays valid while the catalogue lives.
+    // The view points into the image, where the string's terminating NUL follows it, and
+    // stays valid while the catalogue lives.
     // Well-formed files give GNU gettext's answer: the hashing table when hashSize > 2,
     // otherwise a binary search in strcmp order. No allocation; thread-safe.
     std::string_view find(std::string_view key) const noexcept;

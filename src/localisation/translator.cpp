@@ -74,19 +74,24 @@ bool Translator::selectCatalog(const std::string& argument) {
 }
 
 std::wstring Translator::translate(const std::string& key, std::uint32_t codePage) const {
-    if (key.empty()) return std::wstring();
+    return translate(key.c_str(), key.size(), codePage);
+}
+
+std::wstring Translator::translate(const char* key, std::size_t length, std::uint32_t codePage) const {
+    if (length == 0) return std::wstring();
     if (catalog) {
-        const std::string_view translation = catalog->find(key);
+        const std::string_view translation = catalog->find(std::string_view(key, length));
         if (!translation.empty()) {
-            // toWide stops at the first NUL anyway: copy only what it converts.
+            // Widened in place, where a NUL ends it in the image: up to its first NUL,
+            // which is all that toWide converts.
             const void* nul = std::memchr(translation.data(), '\0', translation.size());
-            const std::size_t length = nul == nullptr ? translation.size()
-                                                      : static_cast<std::size_t>(static_cast<const char*>(nul) -
-                                                                                 translation.data());
-            return toWide(std::string(translation.data(), length), codePage);
+            const std::size_t end = nul == nullptr ? translation.size()
+                                                   : static_cast<std::size_t>(static_cast<const char*>(nul) -
+                                                                              translation.data());
+            return toWide(translation.data(), end, codePage);
         }
     }
-    return toWide(key, kAnsiCodePage);
+    return toWide(key, length, kAnsiCodePage);
 }
 
 void Translator::release() noexcept {
@@ -113,9 +118,9 @@ const char* skipContextPrefix(const char* text) {
 
 std::wstring translate(const char* key) {
     if (key == nullptr) return std::wstring();
-    const std::string stripped(skipContextPrefix(key));
+    const char* stripped = skipContextPrefix(key);
     const Translator& translator = processTranslator();
-    return translator.translate(stripped, codePageForLanguage(translator.currentLanguage()));
+    return translator.translate(stripped, std::strlen(stripped), codePageForLanguage(translator.currentLanguage()));
 }
 
 }  // namespace hostkit

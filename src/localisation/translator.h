@@ -1,6 +1,7 @@
 // The process-wide translator: message keys to wide text for display.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,10 @@ public:
     // the catalogue's non-empty translation widened in codePage; otherwise the key
     // widened in the system ANSI code page (0). Thread-safe against other translations.
     std::wstring translate(const std::string& key, std::uint32_t codePage) const;
+
+    // The same for the length bytes at key, which are followed by a NUL (key[length] is
+    // 0), without copying them.
+    std::wstring translate(const char* key, std::size_t length, std::uint32_t codePage) const;
 
     // Drops the catalogue and empties both strings, releasing their memory: the
     // translator then answers as one that never had a selection.

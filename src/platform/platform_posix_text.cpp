@@ -96,16 +96,9 @@ constexpr std::uint16_t kCp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Widens count bytes as they are (a loop the compiler vectorises) and answers whether
-// any of them lies in 0x80 to 0x9F, the only bytes that widen to another value.
-bool widenAsLatin1(const unsigned char* __restrict bytes, wchar_t* __restrict out, std::size_t count) {
-    unsigned anyHigh = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned byte = bytes[i];
-        out[i] = static_cast<wchar_t>(byte);
-        anyHigh |= static_cast<unsigned>((byte & 0xE0U) == 0x80U);
-    }
-    return anyHigh != 0;
+// The unit of one byte of 1252.
+wchar_t cp1252Unit(unsigned char byte) {
+    return static_cast<wchar_t>((byte & 0xE0U) == 0x80U ? kCp1252High[byte - 0x80U] : byte);
 }
 
 // The eight bytes at b, the first in the lowest bits (written out, so that compilers
@@ -125,26 +118,24 @@ std::uint64_t highControlBytes(std::uint64_t word) {
     return ~(((zeroWhereHigh & kLow7) + kLow7) | zeroWhereHigh | kLow7);
 }
 
-// The hot path. The length is known first, so no loop tests anything else. Every byte
-// is widened as it is; then, if there are bytes of 0x80 to 0x9F at all, they are found
-// eight at a time and put right one by one.
-int cp1252ToWide(const char* source, wchar_t* out, int capacity, ConversionError* error) {
+// The hot path. The length is known first, so no loop tests anything else. Eight bytes
+// at a time are widened as they are (a fixed loop the compiler vectorises) and the few
+// of 0x80 to 0x9F among them, found in one word, put right while the block is at hand;
+// the last few bytes go one by one.
+int cp1252ToWide(const char* source, wchar_t* __restrict out, int capacity, ConversionError* error) {
     const std::size_t length = std::strlen(source) + 1;  // the terminator too
     const std::size_t room = static_cast<std::size_t>(capacity);
     const std::size_t count = length <= room ? length : room;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(source);
-    if (widenAsLatin1(bytes, out, count)) {
-        std::size_t i = 0;
-        for (; i + 8 <= count; i += 8) {
-            for (std::uint64_t high = highControlBytes(littleEndianWord(bytes + i)); high != 0; high &= high - 1) {
-                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
-                out[at] = static_cast<wchar_t>(kCp1252High[bytes[at] - 0x80U]);
-            }
-        }
-        for (; i < count; ++i) {
-            if ((bytes[i] & 0xE0U) == 0x80U) out[i] = static_cast<wchar_t>(kCp1252High[bytes[i] - 0x80U]);
+    const unsigned char* __restrict bytes = reinterpret_cast<const unsigned char*>(source);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (std::size_t j = 0; j < 8; ++j) out[i + j] = static_cast<wchar_t>(bytes[i + j]);
+        for (std::uint64_t high = highControlBytes(littleEndianWord(bytes + i)); high != 0; high &= high - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+            out[at] = cp1252Unit(bytes[at]);
         }
     }
+    for (; i < count; ++i) out[i] = cp1252Unit(bytes[i]);
     if (length > room) return fail(error, ConversionError::bufferTooSmall);
     return static_cast<int>(length);
 }

@@ -54,7 +54,7 @@ constexpr std::size_t kStackBufferBytes = 1024;
 // One working buffer of the given size (which fits an int: the callers make sure), one
 // platform call, and the result copied out up to its first NUL.
 template <typename Out, typename Source, typename Convert>
-std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source& source,
+std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source* source,
                                             std::size_t size) {
     Out onStack[kStackBufferBytes / sizeof(Out)];
     std::unique_ptr<Out[]> onHeap;
@@ -64,7 +64,7 @@ std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codeP
         buffer = onHeap.get();
     }
     platform::ConversionError error = platform::ConversionError::none;
-    const int written = convert(codePage, source.c_str(), buffer, static_cast<int>(size), &error);
+    const int written = convert(codePage, source, buffer, static_cast<int>(size), &error);
     if (written > 0) {
         // The count includes the terminator, and it is the first NUL: conversion stops
         // at the source's first NUL, and nothing else converts to one. Only a platform
@@ -191,17 +191,20 @@ std::wstring toWide(const std::string& text) {
 }
 
 std::wstring toWide(const std::string& text, std::uint32_t codePage) {
-    if (text.empty()) return std::wstring();
-    if (text.size() > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
-    return convertThroughBuffer<wchar_t>(platform::converters().multiByteToWide, codePage, text,
-                                         2 * text.size());
+    return toWide(text.c_str(), text.size(), codePage);
+}
+
+std::wstring toWide(const char* text, std::size_t length, std::uint32_t codePage) {
+    if (length == 0) return std::wstring();
+    if (length > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
+    return convertThroughBuffer<wchar_t>(platform::converters().multiByteToWide, codePage, text, 2 * length);
 }
 
 std::string toNarrow(const std::wstring& text, std::uint32_t codePage) {
     if (text.empty()) return std::string();
     if (codePage == kUtf8CodePage) return toUtf8(text);
     if (text.size() > (static_cast<std::size_t>(INT_MAX) - 3) / 3) throw std::bad_alloc();
-    return convertThroughBuffer<char>(platform::converters().wideToMultiByte, codePage, text,
+    return convertThroughBuffer<char>(platform::converters().wideToMultiByte, codePage, text.c_str(),
                                       3 * text.size() + 3);
 }
 

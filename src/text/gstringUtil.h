@@ -3,6 +3,7 @@
 // every platform. All functions are stateless and safe to call from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,11 @@ std::string toUtf8UpToNul(const std::wstring& text);
 // refuses gives an empty text; invalid bytes become the platform's substitute.
 std::wstring toWide(const std::string& text, std::uint32_t codePage);
 std::wstring toWide(const std::string& text);  // code page 0
+
+// The same for the length bytes at text, which are followed by a NUL (text[length] is
+// 0): exactly toWide(std::string(text, length), codePage), for callers whose text is
+// already terminated in place and need not be copied.
+std::wstring toWide(const char* text, std::size_t length, std::uint32_t codePage);
 
 // Narrows wide text to codePage, up to its first NUL unit; 65001 goes through toUtf8
 // instead. Unrepresentable characters become the platform's substitute; a refused
