@@ -40,18 +40,6 @@ bool fileExists(const std::string& path) {
     return true;
 }
 
-std::string bytes(std::initializer_list<unsigned> values) {
-    std::string text;
-    for (unsigned value : values) text.push_back(static_cast<char>(value));
-    return text;
-}
-
-std::wstring units(std::initializer_list<unsigned> values) {
-    std::wstring text;
-    for (unsigned value : values) text.push_back(static_cast<wchar_t>(value));
-    return text;
-}
-
 const std::vector<Message>& enMessages() {
     static const std::vector<Message> messages = [] {
         std::vector<Message> list = {

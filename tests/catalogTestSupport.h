@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "textLiterals.h"
 
 namespace hostkit::test {
 
@@ -19,9 +20,6 @@ std::string readFile(const std::string& path);  // empty when it cannot be read
 void writeFile(const std::string& path, const std::string& bytes);
 void removeFile(const std::string& path);
 bool fileExists(const std::string& path);
-
-std::string bytes(std::initializer_list<unsigned> values);
-std::wstring units(std::initializer_list<unsigned> values);
 
 // An entry of catalogs/en.po as the catalogue holds it.
 struct Message {

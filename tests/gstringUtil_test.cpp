@@ -11,21 +11,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "textLiterals.h"
 
 namespace hostkit {
 namespace {
 
-std::string bytes(std::initializer_list<unsigned> values) {
-    std::string text;
-    for (unsigned value : values) text.push_back(static_cast<char>(value));
-    return text;
-}
-
-std::wstring units(std::initializer_list<unsigned> values) {
-    std::wstring text;
-    for (unsigned value : values) text.push_back(static_cast<wchar_t>(value));
-    return text;
-}
+using test::bytes;
+using test::units;
 
 // --- encodeUtf8CodePoint ------------------------------------------------------------
 
