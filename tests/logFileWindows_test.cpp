@@ -58,8 +58,8 @@ TEST(LogFileWindows, ATemporaryFolderInAnyScriptHoldsTheLogAndTheHostGetsItsExac
         ASSERT_EQ(run.status, 0) << c.what;
         expectALogIn(temporary, run, c.what);
 
-        const ChildRun host = runChild(kHostChild, "wide-path-of-the-live-log", kInheritedTemporaryDirectory,
-                                       root / "work");
+        const ChildRun host =
+            runChild(kHostChild, "wide-path-of-the-live-log", kInheritedTemporaryDirectory, root / "work");
         ASSERT_EQ(host.status, 0) << c.what;
         EXPECT_TRUE(printsWidePath(host.output, units(temporary / L"errors.txt"))) << c.what;
     }

@@ -9,7 +9,7 @@ namespace hostkit {
 
 // Where tempDirectory looks, in its order.
 struct TempDirectorySources {
-    bool (*systemDirectory)(platform::NativePath& directory);  // ends in the separator when it answers
+    bool (*systemDirectory)(platform::NativePath& directory);       // ends in the separator when it answers
     platform::NativePath (*environmentVariable)(const char* name);  // empty when unset
     char separator;
 };
