@@ -7,6 +7,13 @@
 # itself: whoever reads that output (ctest, a test discovery) waits for them. So when no
 # session is running, one is started here away from our output and kept for a minute
 # after its last program.
+#
+# HOSTKIT_WINE_LOCALE, when set, replaces the locale the toolchain fixes, so that a test
+# can run under another system code page (LOCPATH may say where the locale lies).
+if [ -n "${HOSTKIT_WINE_LOCALE:-}" ]; then
+    LC_ALL=$HOSTKIT_WINE_LOCALE
+    export LC_ALL
+fi
 if wineserver -p60 </dev/null >/dev/null 2>&1; then
     wine wineboot </dev/null >/dev/null 2>&1
 fi

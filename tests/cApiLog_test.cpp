@@ -25,17 +25,6 @@ Directories directories() {
     return made;
 }
 
-// The child's output lines, whatever line ends its runtime writes.
-std::vector<std::string> outputLines(const std::string& output) {
-    std::vector<std::string> found(1);
-    for (char c : output) {
-        if (c == '\n') found.emplace_back();
-        else if (c != '\r') found.back() += c;
-    }
-    if (found.back().empty()) found.pop_back();
-    return found;
-}
-
 // What logHostChild prints of the path: the whole length, the path in a buffer of 6 and
 // the whole path.
 void expectPathOutput(const std::string& output, const std::string& path) {
@@ -67,6 +56,16 @@ TEST(CApiLog, ThePathIsAnsweredWithoutCreatingTheLog) {
     ASSERT_EQ(run.status, 0);
     expectPathOutput(run.output, logPathIn(dirs.temporary));
     EXPECT_EQ(readBytes(dirs.temporary / "errors.txt"), earlier);
+}
+
+TEST(CApiLog, TheWidePathFollowsTheBufferConventionsForANewAndALiveLog) {
+    const Directories dirs = directories();
+    const std::u16string path = asciiUnits(logPathIn(dirs.temporary));
+    for (const char* scenario : {"wide-path", "wide-path-of-the-live-log"}) {
+        const ChildRun run = runChild(kHostChild, scenario, dirs.temporary, dirs.working);
+        ASSERT_EQ(run.status, 0) << scenario;
+        EXPECT_TRUE(printsWidePath(run.output, path)) << scenario;
+    }
 }
 
 // Needs the translator reading "en.mo": the catalogue built from logHeaderWords.po

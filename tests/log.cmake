@@ -30,6 +30,8 @@ add_custom_target(logCatalog DEPENDS ${log_catalog_dir}/en.mo)
 set(log_file_tests logFile_test cApiLog_test)
 if(NOT WIN32)
   list(APPEND log_file_tests logFilePosix_test)
+else()
+  list(APPEND log_file_tests logFileWindows_test)
 endif()
 foreach(test IN LISTS log_file_tests)
   hostkit_add_test(${test} ${test}.cpp logTestSupport.cpp testEnvironment.cpp)
@@ -39,3 +41,37 @@ foreach(test IN LISTS log_file_tests)
     HOSTKIT_LOG_CATALOG="logCatalog/en.mo")
   add_dependencies(${test} logChild logHostChild logCatalog)
 endforeach()
+
+if(WIN32)
+  # logWindowsChild holds and shares the log file as other Windows programs do.
+  add_executable(logWindowsChild logWindowsChild.cpp testEnvironment.cpp)
+  target_link_libraries(logWindowsChild PRIVATE hostkit_core hostkit_warnings)
+  set_target_properties(logWindowsChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_compile_definitions(logFileWindows_test PRIVATE
+    HOSTKIT_LOG_WINDOWS_CHILD="$<TARGET_FILE_NAME:logWindowsChild>")
+  add_dependencies(logFileWindows_test logWindowsChild)
+
+  # The same log under a system code page without U+00E9: wine takes the code page from
+  # the locale, made here from the system's locale sources (Debian's "locales") and
+  # handed to wine by cmake/wine-run.sh.
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    find_program(HOSTKIT_LOCALEDEF localedef REQUIRED)
+    set(locale_dir ${CMAKE_CURRENT_BINARY_DIR}/locales)
+    file(MAKE_DIRECTORY ${locale_dir})
+    add_test(NAME wine_locale_ru_RU COMMAND ${HOSTKIT_LOCALEDEF} -i ru_RU -f UTF-8 ${locale_dir}/ru_RU.UTF-8)
+    set_tests_properties(wine_locale_ru_RU PROPERTIES FIXTURES_SETUP wineRussianLocale)
+    add_executable(logFileCodePage_test logFileCodePage_test.cpp logTestSupport.cpp testEnvironment.cpp)
+    target_link_libraries(logFileCodePage_test PRIVATE
+      hostkit_core hostkit_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(logFileCodePage_test PRIVATE
+      HOSTKIT_LOG_CHILD="$<TARGET_FILE_NAME:logChild>"
+      HOSTKIT_LOG_HOST_CHILD="$<TARGET_FILE_NAME:logHostChild>")
+    add_dependencies(logFileCodePage_test logChild logHostChild)
+    # One test case: run whole, so that the environment reaches it.
+    add_test(NAME LogFileCodePage.AFolderNameTheCodePageLacksIsNotTakenForAnother
+      COMMAND logFileCodePage_test WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(LogFileCodePage.AFolderNameTheCodePageLacksIsNotTakenForAnother PROPERTIES
+      ENVIRONMENT "HOSTKIT_WINE_LOCALE=ru_RU.UTF-8;LOCPATH=${locale_dir}"
+      FIXTURES_REQUIRED "wine;wineRussianLocale")
+  endif()
+endif()

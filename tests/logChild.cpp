@@ -111,7 +111,7 @@ int writeAfterAFailedCreation() {
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     const std::string scenario = argv[1];
-    test::useTemporaryDirectory(argv[2]);
+    test::useTemporaryDirectoryArgument(argv[2]);
     std::filesystem::current_path(argv[3]);
 
     if (scenario == "reports") {

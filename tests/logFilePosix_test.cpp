@@ -12,6 +12,7 @@ namespace hostkit::test {
 namespace {
 
 const std::string kChild = HOSTKIT_LOG_CHILD;
+const std::string kHostChild = HOSTKIT_LOG_HOST_CHILD;
 
 TEST(LogFilePosix, ASymbolicLinkAtTheFileNameIsNotFollowed) {
     const fs::path root = freshDirectory();
@@ -57,6 +58,33 @@ TEST(LogFilePosix, TheTemporaryDirectoryIsTmpdirOrTmpEndingInOneSlash) {
         std::string directory;
         ASSERT_TRUE(platform::temporaryDirectory(directory));
         EXPECT_EQ(directory, c.expected) << "TMPDIR=" << c.tmpdir;
+    }
+}
+
+// A folder's name is bytes here: the host gets them read as UTF-8, and the log file lies
+// in exactly that folder.
+TEST(LogFilePosix, TheWidePathReadsTheFolderNameAsUtf8) {
+    const fs::path root = freshDirectory();
+    fs::create_directory(root / "work");
+    const struct {
+        const char* what;
+        std::string name;
+        std::u16string units;
+    } cases[] = {
+        {"U+00E9 as UTF-8", "d\xC3\xA9", u"d\u00E9"},
+        {"U+0418 U+0432 U+0430 U+043D as UTF-8", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", u"\u0418\u0432\u0430\u043D"},
+        {"0xE9 alone is not UTF-8", "d\xE9", u"d\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        const fs::path temporary = root / c.name;
+        fs::create_directory(temporary);
+        const std::u16string expected = asciiUnits(root.string() + "/") + c.units + u"/errors.txt";
+        for (const char* scenario : {"wide-path", "wide-path-of-the-live-log"}) {
+            const ChildRun run = runChild(kHostChild, scenario, temporary, root / "work");
+            ASSERT_EQ(run.status, 0) << c.what;
+            EXPECT_TRUE(printsWidePath(run.output, expected)) << c.what << ", " << scenario;
+        }
+        EXPECT_TRUE(fs::exists(temporary / "errors.txt")) << c.what;
     }
 }
 

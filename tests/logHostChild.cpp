@@ -2,9 +2,11 @@
 // interface, then ends and leaves the log file behind for cApiLog_test to read.
 //
 //     logHostChild SCENARIO TEMPORARY_DIRECTORY WORKING_DIRECTORY
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hostkit/hostkit.h"
 #include "testEnvironment.h"
@@ -21,12 +23,29 @@ void printPath(hostkit_entry* entry) {
     std::printf("%u\n%s\n%s\n", static_cast<unsigned>(length), small, whole.c_str());
 }
 
+// The same for the UTF-16 path, each unit in hex: "65 301", say.
+void printUnits(const std::uint16_t* units, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) std::printf(i == 0 ? "%x" : " %x", static_cast<unsigned>(units[i]));
+    std::printf("\n");
+}
+
+void printWidePath(hostkit_entry* entry) {
+    const std::size_t length = hostkit_log_path_w(entry, nullptr, 0);
+    std::uint16_t small[6] = {1, 1, 1, 1, 1, 1};
+    hostkit_log_path_w(entry, small, 6);
+    std::vector<std::uint16_t> whole(length + 1, 1);
+    hostkit_log_path_w(entry, whole.data(), whole.size());
+    std::printf("%u\n", static_cast<unsigned>(length));
+    printUnits(small, 6);
+    printUnits(whole.data(), whole.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     const std::string scenario = argv[1];
-    hostkit::test::useTemporaryDirectory(argv[2]);
+    hostkit::test::useTemporaryDirectoryArgument(argv[2]);
     std::filesystem::current_path(argv[3]);
 
     hostkit_entry* entry = hostkit_entry_get();
@@ -38,6 +57,11 @@ int main(int argc, char** argv) {
         printPath(entry);
     } else if (scenario == "path") {
         printPath(entry);
+    } else if (scenario == "wide-path") {
+        printWidePath(entry);
+    } else if (scenario == "wide-path-of-the-live-log") {
+        hostkit_log_line(entry, "report");
+        printWidePath(entry);
     } else {
         return 2;
     }

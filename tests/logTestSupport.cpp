@@ -1,6 +1,7 @@
 #include "logTestSupport.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -37,6 +38,45 @@ std::string shown(const std::string& bytes, std::size_t offset) {
 }
 
 }  // namespace
+
+std::vector<std::string> outputLines(const std::string& output) {
+    std::vector<std::string> found(1);
+    for (char c : output) {
+        if (c == '\n') found.emplace_back();
+        else if (c != '\r') found.back() += c;
+    }
+    if (found.back().empty()) found.pop_back();
+    return found;
+}
+
+namespace {
+
+std::string hexUnits(const std::u16string& units) {
+    std::string text;
+    char unit[8];
+    for (char16_t u : units) {
+        std::snprintf(unit, sizeof unit, text.empty() ? "%x" : " %x", static_cast<unsigned>(u));
+        text += unit;
+    }
+    return text;
+}
+
+}  // namespace
+
+::testing::AssertionResult printsWidePath(const std::string& output, const std::u16string& path) {
+    const std::vector<std::string> printed = outputLines(output);
+    if (printed.size() != 3) return ::testing::AssertionFailure() << "printed " << output;
+    std::u16string small = path.substr(0, 5) + u'\0';
+    small.resize(6, u'\1');  // what a short path leaves untouched
+    const std::string expected[3] = {std::to_string(path.size()), hexUnits(small), hexUnits(path + u'\0')};
+    for (int i = 0; i < 3; ++i) {
+        if (printed[i] != expected[i])
+            return ::testing::AssertionFailure() << "line " << i << ": " << printed[i] << ", expected " << expected[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::u16string asciiUnits(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 fs::path freshDirectory() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hostkit::test {
 
@@ -22,6 +23,16 @@ void writeBytes(const fs::path& file, const std::string& bytes);
 // The log file's path as the library spells it for a temporary directory given without
 // a trailing separator.
 std::string logPathIn(const fs::path& temporaryDirectory);
+
+// The lines of a child's standard output, whatever line ends its runtime writes.
+std::vector<std::string> outputLines(const std::string& output);
+
+// Checks what logHostChild's "wide-path" scenarios print of hostkit_log_path_w: the whole
+// length, a buffer of 6 (five units and the terminator) and the whole path, in hex units.
+::testing::AssertionResult printsWidePath(const std::string& output, const std::u16string& path);
+
+// ASCII text as UTF-16 units.
+std::u16string asciiUnits(const std::string& text);
 
 struct ChildRun {
     int status = -1;       // 0 when the child ended normally with 0

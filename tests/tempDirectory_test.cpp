@@ -12,6 +12,8 @@
 namespace hostkit {
 namespace {
 
+using platform::NativePath;
+
 struct ChainCase {
     const char* what;
     bool systemAnswers;
@@ -23,17 +25,17 @@ struct ChainCase {
 
 const ChainCase* gCase = nullptr;
 
-bool fakeSystemDirectory(std::string& directory) {
-    if (gCase->systemAnswers) directory = gCase->system;
+bool fakeSystemDirectory(NativePath& directory) {
+    if (gCase->systemAnswers) directory = nativePath(gCase->system.c_str());
     return gCase->systemAnswers;
 }
 
-std::string fakeEnvironmentVariable(const char* name) {
+NativePath fakeEnvironmentVariable(const char* name) {
     const std::string wanted = name;
-    if (wanted == "TEMP") return gCase->temp;
-    if (wanted == "TMP") return gCase->tmp;
+    if (wanted == "TEMP") return nativePath(gCase->temp.c_str());
+    if (wanted == "TMP") return nativePath(gCase->tmp.c_str());
     ADD_FAILURE() << "asked for " << wanted;
-    return std::string();
+    return NativePath();
 }
 
 TEST(TempDirectory, FallsBackFromThePlatformToTempToTmpToTheCurrentDirectory) {
@@ -48,7 +50,8 @@ TEST(TempDirectory, FallsBackFromThePlatformToTempToTmpToTheCurrentDirectory) {
     };
     for (const ChainCase& c : cases) {
         gCase = &c;
-        EXPECT_EQ(tempDirectory(TempDirectorySources{fakeSystemDirectory, fakeEnvironmentVariable, s}), c.expected)
+        EXPECT_EQ(tempDirectory(TempDirectorySources{fakeSystemDirectory, fakeEnvironmentVariable, s}),
+                  nativePath(c.expected.c_str()))
             << c.what;
     }
     gCase = nullptr;
@@ -59,11 +62,45 @@ TEST(TempDirectory, ThePlatformDirectoryEndsInExactlyOneSeparator) {
     const std::string sep(1, platform::directorySeparator());
     for (const std::string& given : {base, base + sep}) {
         test::useTemporaryDirectory(given);
-        EXPECT_EQ(tempDirectory(), base + sep) << given;
+        EXPECT_EQ(pathText(tempDirectory()), base + sep) << given;
         // asking for the path does not make the log
         EXPECT_EQ(errorLogPath(), base + sep + "errors.txt") << given;
     }
     EXPECT_FALSE(std::filesystem::exists(base + sep + "errors.txt"));
+}
+
+// A name of bytes is its own text and reads as UTF-8 for the host; a UTF-16 name is its
+// own UTF-16 and narrows to code page 0 (1252 in the tests) for messages.
+TEST(LogPathForms, BytesReadAsUtf8AndUtf16NarrowsToTheSystemCodePage) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::wstring utf16;
+    } fromBytes[] = {
+        {"ASCII", "/tmp/errors.txt", L"/tmp/errors.txt"},
+        {"U+00E9 as UTF-8", "d\xC3\xA9", L"d\u00E9"},
+        {"U+7530 U+4E2D as UTF-8", "\xE7\x94\xB0\xE4\xB8\xAD", L"\u7530\u4E2D"},
+        {"a byte that is not UTF-8", "d\xE9/", L"d\uFFFD/"},
+        // U+1F600 GRINNING FACE, a surrogate pair
+        {"beyond U+FFFF", "\xF0\x9F\x98\x80", std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}},
+    };
+    for (const auto& c : fromBytes) {
+        EXPECT_EQ(pathText(c.bytes), c.bytes) << c.what;
+        EXPECT_EQ(pathUtf16(c.bytes), c.utf16) << c.what;
+    }
+
+    const struct {
+        const char* what;
+        std::wstring utf16;
+        std::string text;
+    } fromUtf16[] = {
+        {"U+00E9 is 0xE9 in 1252", L"Jos\u00E9\\", "Jos\xE9\\"},
+        {"U+0418 U+0432 U+0430 U+043D are not in 1252", L"\u0418\u0432\u0430\u043D", "????"},
+    };
+    for (const auto& c : fromUtf16) {
+        EXPECT_EQ(pathUtf16(c.utf16), c.utf16) << c.what;
+        EXPECT_EQ(pathText(c.utf16), c.text) << c.what;
+    }
 }
 
 }  // namespace

@@ -15,4 +15,8 @@ void useTemporaryDirectory(const std::string& directory) {
     }
 }
 
+void useTemporaryDirectoryArgument(const std::string& argument) {
+    if (argument != kInheritedTemporaryDirectory) useTemporaryDirectory(argument);
+}
+
 }  // namespace hostkit::test

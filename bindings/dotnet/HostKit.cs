@@ -34,6 +34,9 @@ namespace HostKit
         [DllImport(Native, CallingConvention = CallingConvention.Cdecl)]
         static extern UIntPtr hostkit_log_path(IntPtr entry, [Out] byte[] output, UIntPtr capacity);
 
+        [DllImport(Native, CallingConvention = CallingConvention.Cdecl)]
+        static extern UIntPtr hostkit_log_path_w(IntPtr entry, [Out] ushort[] output, UIntPtr capacity);
+
         // The process-wide entry object; obtaining it first selects the "en" catalogue.
         static readonly IntPtr entry = hostkit_entry_get();
 
@@ -109,12 +112,13 @@ namespace HostKit
             hostkit_log_line(entry, NarrowKey(text));
         }
 
-        // The full path of the error log.
+        // The full path of the error log, exactly as the file is named, whatever the
+        // script of its folder.
         public static string LogPath
         {
             get
             {
-                return ToWide(Fetch<byte>((output, capacity) => hostkit_log_path(entry, output, capacity)), AnsiCodePage);
+                return Text(Fetch<ushort>((output, capacity) => hostkit_log_path_w(entry, output, capacity)));
             }
         }
     }

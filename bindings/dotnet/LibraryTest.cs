@@ -78,8 +78,21 @@ static class LibraryTest
         Console.WriteLine(HostKit.Library.LogPath);
     }
 
+    // Before the log exists, LogPath is where a first use would open it, by the TMPDIR
+    // of the moment: a folder name outside ASCII comes back exactly as it is named.
+    static void LogPathOutsideAscii()
+    {
+        string own = Environment.GetEnvironmentVariable("TMPDIR");
+        string folder = Path.Combine(own ?? "/tmp", "d\u00e9");  // U+00E9 LATIN SMALL LETTER E WITH ACUTE
+        Directory.CreateDirectory(folder);
+        Environment.SetEnvironmentVariable("TMPDIR", folder);
+        ExpectText(HostKit.Library.LogPath, Path.Combine(folder, "errors.txt"), "LogPath in a folder named d\u00e9");
+        Environment.SetEnvironmentVariable("TMPDIR", own);
+    }
+
     static int Main()
     {
+        LogPathOutsideAscii();
         Translations();
         Conversions();
         Log();

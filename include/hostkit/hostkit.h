@@ -60,6 +60,12 @@ HOSTKIT_API void HOSTKIT_CALL hostkit_log_line(hostkit_entry* entry, const char*
 /* The error log's full path (narrow text), with the same buffer conventions. */
 HOSTKIT_API size_t HOSTKIT_CALL hostkit_log_path(hostkit_entry* entry, char* out, size_t capacity);
 
+/* The error log's full path as UTF-16, with the same buffer conventions (lengths in
+   units). On Windows it is the file's exact name, whatever the script of its folder,
+   where the narrow path loses what the system code page lacks; elsewhere it is the
+   path's bytes read as UTF-8, a byte that is not UTF-8 giving U+FFFD. */
+HOSTKIT_API size_t HOSTKIT_CALL hostkit_log_path_w(hostkit_entry* entry, uint16_t* out, size_t capacity);
+
 #ifdef __cplusplus
 }
 #endif

@@ -24,4 +24,10 @@ size_t HOSTKIT_CALL hostkit_log_path(hostkit_entry*, char* out, size_t capacity)
     });
 }
 
+size_t HOSTKIT_CALL hostkit_log_path_w(hostkit_entry*, uint16_t* out, size_t capacity) {
+    return hostkit::guardedCall(out, capacity, [&]() -> std::size_t {
+        return hostkit::copyToBuffer(hostkit::errorLogPathUtf16(), out, capacity);
+    });
+}
+
 }  // extern "C"

@@ -49,23 +49,29 @@ __attribute__((constructor(101))) void registerDestroyErrorLog() {
 #error "destroyErrorLog needs a load-time registration for this compiler"
 #endif
 
+// The file is opened by its exact name; the narrow path is only shown.
+platform::NativePath logFileNativePath() { return tempDirectory() + nativePath(kLogFileName); }
+
 }  // namespace
 
 LogInterface::~LogInterface() = default;
 
 bool LogInterface::accepts(std::uint32_t) { return true; }
 
-LogStream::LogStream() : path(tempDirectory() + kLogFileName) {
+LogStream::LogStream() : nativePath(logFileNativePath()) {
     const bool recreated = destroyedOnce();
-    file = platform::openLogFile(path, recreated);
+    file = platform::openLogFile(nativePath, recreated);
+    // Narrowing the path converts text, which may write to the log being created.
+    UnderConstruction mark(this);
     if (file == nullptr) {
+        path = pathText(nativePath);
         std::cout << "unable to open " << path << std::flush;
         return;
     }
     // A header that cannot be finished (memory) leaves no open file behind.
     try {
-        UnderConstruction mark(this);
         writeHeader(*this, recreated);
+        path = pathText(nativePath);
     } catch (...) {
         std::fclose(file);
         throw;
@@ -111,6 +117,8 @@ void LogStream::writeSeparator() {
 }
 
 const std::string& LogStream::getPath() const { return path; }
+
+const platform::NativePath& LogStream::getNativePath() const { return nativePath; }
 
 LogStream& operator<<(LogStream& log, const char* text) {
     log.writeText(text);
@@ -162,7 +170,12 @@ bool destroyedOnce() { return gDestroyedOnce.load(); }
 
 std::string errorLogPath() {
     if (LogStream* live = gInstance.load(std::memory_order_acquire)) return live->getPath();
-    return tempDirectory() + kLogFileName;
+    return pathText(logFileNativePath());
+}
+
+std::wstring errorLogPathUtf16() {
+    if (LogStream* live = gInstance.load(std::memory_order_acquire)) return pathUtf16(live->getNativePath());
+    return pathUtf16(logFileNativePath());
 }
 
 }  // namespace hostkit

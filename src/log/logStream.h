@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace hostkit {
 
 // The name of the log file in the temporary directory.
@@ -61,14 +63,19 @@ public:
     // A line of 75 hyphens: 15 writes of five, then the line end.
     void writeSeparator();
 
-    // The full path of the log file, whether or not it could be opened.
+    // The full path of the log file, whether or not it could be opened, as narrow text
+    // for messages (on Windows in code page 0, which may lack some of its characters).
     const std::string& getPath() const;
+
+    // The same path exactly, in the form the platform opened the file by.
+    const platform::NativePath& getNativePath() const;
 
 private:
     void writeBytes(const char* data, std::size_t size);
 
     std::FILE* file = nullptr;
     std::string path;
+    platform::NativePath nativePath;
 };
 
 // The insertions: each writes its value and gives back the same stream.
@@ -96,7 +103,11 @@ void destroyErrorLog();
 bool destroyedOnce();
 
 // The path of the process-wide log file: the live log's, or the one a first use would
-// open (asking does not create the log).
+// open (asking does not create the log). As narrow text, as getPath gives it.
 std::string errorLogPath();
+
+// The same path as UTF-16 (see pathUtf16): exact on Windows; elsewhere its bytes read as
+// UTF-8.
+std::wstring errorLogPathUtf16();
 
 }  // namespace hostkit

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace hostkit::platform {
@@ -45,15 +46,20 @@ const Converters& systemConverters();
 // Length in bytes of an open file, or -1 when it cannot be determined.
 std::int64_t fileLength(std::FILE* file);
 
+// A path exactly as the platform names files, the form a file is opened by: UTF-16 units
+// on Windows, which spell a folder in any script whatever the system code page; bytes
+// elsewhere. It is the standard library's native path string, which is just that.
+using NativePath = std::filesystem::path::string_type;
+
 // The separator the platform puts between a directory and a file name.
 char directorySeparator();
 
 // The user's temporary directory, ending in directorySeparator(); false when the
 // platform cannot say.
-bool temporaryDirectory(std::string& directory);
+bool temporaryDirectory(NativePath& directory);
 
-// The text of an environment variable; empty when it is unset.
-std::string environmentVariable(const char* name);
+// The text of an environment variable, in the platform's path form; empty when unset.
+NativePath environmentVariable(const char* name);
 
 // The fields of the Windows version record the log header describes.
 struct VersionRecord {
@@ -76,9 +82,12 @@ void localDate(char (&out)[9]);
 void localTime(char (&out)[9]);
 
 // Opens the log file for writing in the platform's text mode: "\n" reaches the disk as
-// "\r\n" everywhere. Creates or truncates, or appends when append is true. Null on failure.
-// Where the backend can, a symbolic link at path is refused rather than followed and a
-// file it creates is readable and writable by its owner only.
-std::FILE* openLogFile(const std::string& path, bool append);
+// "\r\n" everywhere. Creates or truncates, or appends when append is true; either way
+// every write lands at the end of the file, so the lines of two processes sharing it stay
+// whole. Null on failure. Where the backend can, a symbolic link at path is refused rather
+// than followed and a file it creates is readable and writable by its owner only; where
+// other programs may hold a file for a moment without sharing it (Windows), the open is
+// tried again for about a second before it fails.
+std::FILE* openLogFile(const NativePath& path, bool append);
 
 }  // namespace hostkit::platform

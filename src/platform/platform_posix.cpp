@@ -81,14 +81,14 @@ void formatNow(const char* format, const char* fallback, char (&out)[9]) {
 
 char directorySeparator() { return '/'; }
 
-bool temporaryDirectory(std::string& directory) {
+bool temporaryDirectory(NativePath& directory) {
     const char* fromEnvironment = std::getenv("TMPDIR");
     directory = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : "/tmp";
     if (directory.back() != '/') directory += '/';
     return true;
 }
 
-std::string environmentVariable(const char* name) {
+NativePath environmentVariable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
 }
@@ -107,7 +107,7 @@ void localTime(char (&out)[9]) { formatNow("%H:%M:%S", "00:00:00", out); }
 
 // The name lies in a directory others may write to: a symbolic link planted there is
 // refused rather than followed, and a new file is readable by its owner only.
-std::FILE* openLogFile(const std::string& path, bool append) {
+std::FILE* openLogFile(const NativePath& path, bool append) {
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
     int descriptor;
     do {

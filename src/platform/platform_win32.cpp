@@ -2,8 +2,10 @@
 #if defined(_WIN32)
 
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +19,15 @@ namespace hostkit::platform {
 
 char directorySeparator() { return '\\'; }
 
-// GetTempPathA answers the length it copied, or the size it needs when the buffer is too
-// small: one more call with that size reads a long path too.
-bool temporaryDirectory(std::string& directory) {
-    std::vector<char> buffer(MAX_PATH);
-    DWORD length = GetTempPathA(static_cast<DWORD>(buffer.size()), buffer.data());
+// GetTempPathW answers the length it copied, or the size it needs when the buffer is too
+// small: one more call with that size reads a long path too. The wide form names the
+// folder whatever its script; the ANSI one loses what the code page lacks.
+bool temporaryDirectory(NativePath& directory) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
     if (length >= buffer.size()) {
         buffer.resize(length);
-        length = GetTempPathA(static_cast<DWORD>(buffer.size()), buffer.data());
+        length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
         if (length >= buffer.size()) return false;
     }
     if (length == 0) return false;
@@ -33,14 +36,17 @@ bool temporaryDirectory(std::string& directory) {
 }
 
 // A first call without a buffer tells the size the text needs with its terminator (0
-// when the variable is unset), a second one fills it.
-std::string environmentVariable(const char* name) {
-    std::size_t needed = 0;
-    getenv_s(&needed, nullptr, 0, name);
-    if (needed == 0) return std::string();
-    std::vector<char> buffer(needed);
-    if (getenv_s(&needed, buffer.data(), buffer.size(), name) != 0) return std::string();
-    return std::string(buffer.data());
+// when the variable is unset), a second one fills it; a variable that changed in between
+// is read again.
+NativePath environmentVariable(const char* name) {
+    const NativePath wideName(name, name + std::strlen(name));
+    std::vector<wchar_t> buffer(1);
+    for (;;) {
+        const DWORD length = GetEnvironmentVariableW(wideName.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return NativePath();
+        if (length < buffer.size()) return NativePath(buffer.data(), length);
+        buffer.resize(length);
+    }
 }
 
 // Systems that do not know the extended record refuse its size; they get the plain one.
@@ -68,9 +74,52 @@ void localDate(char (&out)[9]) { _strdate(out); }
 
 void localTime(char (&out)[9]) { _strtime(out); }
 
-// Text mode: the runtime writes every "\n" as "\r\n".
-std::FILE* openLogFile(const std::string& path, bool append) {
-    return std::fopen(path.c_str(), append ? "a" : "w");
+namespace {
+
+// Backup, indexing and antivirus tools open files without sharing them for a few
+// milliseconds. Such an open is tried again, each wait a step longer than the one before:
+// ten tries wait about a second in all before the log gives up.
+constexpr int kOpenTries = 10;
+constexpr DWORD kRetryStepMilliseconds = 25;
+
+bool heldByAnother(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Others may read and write the file while the log has it open, as with fopen.
+HANDLE openRetrying(const NativePath& path, DWORD access, DWORD disposition) {
+    for (int attempt = 1;; ++attempt) {
+        const HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) return handle;
+        if (attempt == kOpenTries || !heldByAnother(GetLastError())) return INVALID_HANDLE_VALUE;
+        Sleep(kRetryStepMilliseconds * static_cast<DWORD>(attempt));
+    }
+}
+
+}  // namespace
+
+// The log writes through a handle with append access only, so the system puts every write
+// at the end of the file, wherever another process has moved that end (a second instance
+// replacing the file, say). Replacing the file takes write access as well, which may write
+// anywhere: it is a step of its own, with a handle closed at once. Text mode: the runtime
+// writes every "\n" as "\r\n".
+std::FILE* openLogFile(const NativePath& path, bool append) {
+    if (!append) {
+        const HANDLE replacing = openRetrying(path, GENERIC_WRITE, CREATE_ALWAYS);
+        if (replacing == INVALID_HANDLE_VALUE) return nullptr;
+        CloseHandle(replacing);
+    }
+    const HANDLE handle = openRetrying(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_TEXT);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "a");
+    if (file == nullptr) _close(descriptor);  // closes the handle with it
+    return file;
 }
 
 std::int64_t fileLength(std::FILE* file) {
