@@ -57,6 +57,13 @@ private:
         result_.problems.push_back({std::move(where), std::move(what), kind, offset});
     }
 
+    // A file the library does not accept; a catalogue's source is named as such.
+    void notACatalogue(const char* kind, std::string what) {
+        if (!looksLikeSource()) return problem(kind, 0, "offset 0", std::move(what));
+        problem("source-file", 0, "offset 0",
+                what + "; this is a catalogue's source (.po): compile it with msgfmt, e.g. msgfmt -o en.mo en.po");
+    }
+
     std::string fileSize() const { return "the file (" + hex(image_.size()) + ", " + counted(image_.size(), "byte") + ")"; }
     bool tableFits(const char* name, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
                    const char* entryNoun);
@@ -80,17 +87,13 @@ private:
 void Checker::run() {
     const std::uint64_t size = image_.size();
     if (size <= kHeaderSize) {
-        problem("size", 0, "offset 0", "the file has " + counted(size, "byte") +
-                                "; the library accepts a catalogue of more than 28 bytes only");
+        notACatalogue("size", "the file has " + counted(size, "byte") +
+                                  "; the library accepts a catalogue of more than 28 bytes only");
         return;
     }
     const std::uint32_t magic = image_.word(0);
     if (magic != kMagic && magic != kSwappedMagic) {
-        std::string what = "magic number " + hex(magic) + " is neither 0x950412de nor 0xde120495: not a catalogue";
-        if (looksLikeSource()) {
-            what += "; this is a catalogue's source (.po): compile it with msgfmt, e.g. msgfmt -o en.mo en.po";
-        }
-        problem(looksLikeSource() ? "source-file" : "magic", 0, "offset 0", what);
+        notACatalogue("magic", "magic number " + hex(magic) + " is neither 0x950412de nor 0xde120495: not a catalogue");
         return;
     }
     image_.setByteSwapped(magic == kSwappedMagic);
