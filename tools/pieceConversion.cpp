@@ -45,10 +45,24 @@ public:
         replacementSurvives_ = !narrowed.empty() && toWide(narrowed, to) == replacement;
     }
 
-    // Converts run (no NUL in it) and answers the number of substituted characters.
-    std::uint64_t convert(const std::string& run, std::string& out) const {
+    // Converts run (no NUL in it), whose first whole bytes hold whole characters, and
+    // answers the number of substituted characters.
+    std::uint64_t convert(const std::string& run, std::size_t whole, std::string& out) const {
         const std::wstring wide = toWide(run, from_);
         out = toNarrow(wide, to_);
+        if (whole == run.size()) return substitutions(run, wide, out);
+        // A character cut short at the end is lost, whatever the platform makes of it
+        // (POSIX U+FFFD, Windows a lone lead byte's default character): it counts once,
+        // and the whole characters before it are counted by themselves.
+        const std::string before = run.substr(0, whole);
+        const std::wstring wideBefore = toWide(before, from_);
+        return 1 + substitutions(before, wideBefore, toNarrow(wideBefore, to_));
+    }
+
+private:
+    // The substituted characters of run, whose characters are all whole, widened to wide
+    // and narrowed to out.
+    std::uint64_t substitutions(const std::string& run, const std::wstring& wide, const std::string& out) const {
         const auto replacements = static_cast<std::uint64_t>(std::count(wide.begin(), wide.end(), kReplacement));
         const std::uint64_t genuine = std::min(replacements, occurrences(run, replacementBytes_));
         std::uint64_t substituted = replacements - genuine;
@@ -65,7 +79,6 @@ public:
         return substituted;
     }
 
-private:
     std::uint32_t from_;
     std::uint32_t to_;
     std::string replacementBytes_;
@@ -156,7 +169,8 @@ ConversionTotals convertPieces(std::uint32_t from, std::uint32_t to, const ReadB
             const auto* nul = static_cast<const char*>(std::memchr(buffer.data() + at, 0, piece - at));
             const std::size_t end = nul == nullptr ? piece : static_cast<std::size_t>(nul - buffer.data());
             if (end > at) {
-                totals.substituted += runs.convert(std::string(buffer.data() + at, end - at), converted);
+                const std::size_t whole = wholeCharacters(from, layout, bytes + at, end - at);
+                totals.substituted += runs.convert(std::string(buffer.data() + at, end - at), whole, converted);
                 put(converted.data(), converted.size());
             }
             if (nul != nullptr) put(nul, 1);
