@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,7 +60,12 @@ TEST(CatalogCheck, CatalogsMadeByMsgfmt) {
         {"toolCatalogs/nohash/en.mo", false, false, {}},
         {"toolCatalogs/sjis/ja.mo", false, true, {}},  // Shift_JIS, which 932 widens
         {"toolCatalogs/ja.mo", false, true, {{"header entry", {"\"CP1252\"", "1252", "code page 932", "\"ja\""}}}},
-        {"toolCatalogs/utf8/en.mo", false, true, {{"header entry", {"\"UTF-8\"", "65001", "code page 1252"}}}},
+        {"toolCatalogs/utf8/en.mo",
+         false,
+         true,
+         {{"header entry", {"\"UTF-8\"", "65001", "code page 1252"}},
+          {"original 1", {"\"Caf\\xC3\\xA9\"", "charset is UTF-8", "system code page"}}}},
+        {"toolCatalogs/latin/en.mo", false, true, {}},  // "Café" in 1252: keys in 1252 reach it
         {"toolCatalogs/context/en.mo",
          false,
          true,
@@ -133,7 +139,52 @@ TEST(CatalogCheck, FilesTheLibraryRejectsBySizeOrMagic) {
     const CatalogCheck source = checkBytes(Bytes(text.begin(), text.end()), "en.po");
     EXPECT_FALSE(source.header.has_value());
     EXPECT_EQ(source.problems.size(), 1U);
-    EXPECT_TRUE(hasProblem(source, "offset 0", {"magic number 0x6967736d", "not a catalogue"})) << listProblems(source);
+    EXPECT_TRUE(hasProblem(source, "offset 0", {"magic number 0x6967736d", "not a catalogue", "compile it with msgfmt"}))
+        << listProblems(source);
+    EXPECT_EQ(source.problems.at(0).kind, "source-file");
+}
+
+// A catalogue's source is named as such by its name or by how it opens.
+TEST(CatalogCheck, SourceFilesAreToldToBeCompiled) {
+    const struct {
+        std::string text;
+        const char* name;
+        const char* kind;
+    } cases[] = {
+        {"msgid \"\"\nmsgstr \"\"\n", "en.po", "source-file"},
+        {"msgid \"\"\nmsgstr \"\"\n", "messages.POT", "source-file"},
+        {"# French\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n", "fr.mo", "source-file"},
+        {"\xEF\xBB\xBF\n\nmsgctxt \"menu\"\nmsgid \"Open\"\n", "en.mo", "source-file"},
+        {"This is not a catalogue, nor its source.", "en.mo", "magic"},
+    };
+    for (const auto& c : cases) {
+        const CatalogCheck check = checkBytes(Bytes(c.text.begin(), c.text.end()), c.name);
+        ASSERT_EQ(check.problems.size(), 1U) << c.name << listProblems(check);
+        EXPECT_EQ(check.problems[0].kind, c.kind) << c.name;
+        EXPECT_EQ(check.problems[0].offset, 0U) << c.name;
+        EXPECT_EQ(check.problems[0].what.find("msgfmt") != std::string::npos, std::string(c.kind) == "source-file")
+            << c.name << listProblems(check);
+    }
+}
+
+// Keys arrive in the system code page: a UTF-8 msgid beyond ASCII is found by none.
+TEST(CatalogCheck, NonAsciiOriginalsOfAUtf8CatalogueAreReported) {
+    const auto catalogue = [](const char* charset) {
+        return buildCatalog({{"", std::string("Content-Type: text/plain; charset=") + charset + "\n"},
+                             {"Caf\xC3\xA9", "Coffee shop"},
+                             {"Open", "Open"}});
+    };
+    const CatalogCheck utf8 = checkBytes(catalogue("utf-8"));
+    EXPECT_TRUE(hasProblem(utf8, "original 1", {"\"Caf\\xC3\\xA9\"", "system code page"})) << listProblems(utf8);
+    const auto found = std::find_if(utf8.problems.begin(), utf8.problems.end(),
+                                    [](const hostkit::CatalogProblem& problem) { return problem.kind == "utf8-key"; });
+    ASSERT_NE(found, utf8.problems.end());
+    EXPECT_EQ(found->offset, originalDescriptor(1));
+    EXPECT_EQ(std::count_if(utf8.problems.begin(), utf8.problems.end(),
+                            [](const hostkit::CatalogProblem& problem) { return problem.kind == "utf8-key"; }),
+              1);
+    const CatalogCheck latin = checkBytes(catalogue("CP1252"));
+    EXPECT_TRUE(latin.clean()) << listProblems(latin);
 }
 
 TEST(CatalogCheck, BigEndianHeaderWordsAreByteReversed) {
@@ -236,6 +287,39 @@ TEST(CatalogCheck, HashSlotsOutOfRangeAndEntriesTheHashSearchMisses) {
     const CatalogCheck outside = checkBytes(beyond);
     EXPECT_TRUE(hasProblem(outside, "hash table at", {std::to_string(slots) + " slots", "run past"}))
         << listProblems(outside);
+}
+
+// Every slot of a large table names one entry: checking each entry by the whole search
+// would take the number of entries times the number of slots. The check stays within
+// a few passes over the file and names each fault once.
+TEST(CatalogCheck, AHashTableWhoseSlotsAllNameOneEntryIsReportedOnce) {
+    std::vector<std::pair<std::string, std::string>> entries = {{"", "Content-Type: text/plain; charset=CP1252\n"}};
+    constexpr int kStrings = 100000;
+    for (int i = 1; i < kStrings; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "k%06d", i);
+        entries.emplace_back(key, "v");
+    }
+    Bytes bytes = buildCatalog(entries);
+    constexpr std::uint32_t kSlots = 1U << 20;
+    putWord(bytes, kHashSizeAt, kSlots);
+    putWord(bytes, kHashTableAt, static_cast<std::uint32_t>(bytes.size()));
+    const std::size_t table = bytes.size();
+    bytes.resize(table + 4 * std::size_t{kSlots});
+    for (std::uint32_t k = 0; k < kSlots; ++k) putWord(bytes, table + 4 * k, 2);  // entry 2: original 1
+
+    const CatalogCheck check = checkBytes(bytes);
+    const auto count = [&](const char* kind) {
+        return std::count_if(check.problems.begin(), check.problems.end(),
+                             [&](const hostkit::CatalogProblem& problem) { return problem.kind == kind; });
+    };
+    EXPECT_TRUE(hasProblem(check, "original 1", {"named by " + std::to_string(kSlots) + " hash slots"}))
+        << listProblems(check);
+    EXPECT_EQ(count("hash-shared"), 1);
+    EXPECT_EQ(count("hash-full"), 1);
+    EXPECT_EQ(count("hash-chains"), 1);
+    EXPECT_LE(count("hash-miss"), 11);
+    EXPECT_LT(check.problems.size(), 20U) << listProblems(check);
 }
 
 // A file cut short anywhere is reported, and the checker reads only the bytes it has.

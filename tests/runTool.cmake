@@ -1,6 +1,7 @@
 # Runs the command after "--" and checks what it did:
 #   cmake -DEXPECT_EXIT=N [-DEXPECT_STDOUT=regex] [-DEXPECT_STDERR=regex]
 #         [-DREJECT_OUTPUT=regex] [-DWORKING_DIRECTORY=dir] [-DEXPECT_LOG=regex]
+#         [-DINPUT_FILE=file]
 #         -P runTool.cmake -- COMMAND ARG...
 # Line ends are compared as "\n" on every platform. EXPECT_LOG is matched against the
 # file named by the last line of standard output (the log's path), read after the
@@ -24,8 +25,13 @@ if(NOT DEFINED WORKING_DIRECTORY)
   set(WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 
+set(input)
+if(DEFINED INPUT_FILE)
+  set(input INPUT_FILE ${INPUT_FILE})  # standard input; otherwise the caller's
+endif()
 execute_process(COMMAND ${command}
   WORKING_DIRECTORY ${WORKING_DIRECTORY}
+  ${input}
   RESULT_VARIABLE exit_code
   OUTPUT_VARIABLE stdout
   ERROR_VARIABLE stderr)

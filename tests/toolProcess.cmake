@@ -3,9 +3,9 @@
 # runTool.cmake.
 #
 # hostkit_tool_test(NAME EXIT status [STDOUT regex] [STDERR regex] [REJECT regex]
-#                   [LOG regex] [DIRECTORY dir] [ENV VAR=value...] ARGS arg...)
+#                   [LOG regex] [DIRECTORY dir] [INPUT file] [ENV VAR=value...] ARGS arg...)
 function(hostkit_tool_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXIT;STDOUT;STDERR;REJECT;LOG;DIRECTORY" "ENV;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXIT;STDOUT;STDERR;REJECT;LOG;DIRECTORY;INPUT" "ENV;ARGS")
   set(checks -DEXPECT_EXIT=${arg_EXIT})
   foreach(field STDOUT STDERR LOG)
     if(DEFINED arg_${field})
@@ -14,6 +14,9 @@ function(hostkit_tool_test name)
   endforeach()
   if(DEFINED arg_REJECT)
     list(APPEND checks "-DREJECT_OUTPUT=${arg_REJECT}")
+  endif()
+  if(DEFINED arg_INPUT)
+    list(APPEND checks "-DINPUT_FILE=${arg_INPUT}")
   endif()
   if(DEFINED arg_LOG AND CMAKE_CROSSCOMPILING_EMULATOR)
     # winepath in the tests' wine prefix: the emulator's environment without wine.
@@ -44,7 +47,15 @@ endif()
 
 # Command line
 hostkit_tool_test(help EXIT 0 STDOUT "^usage: hostkit translate .*Exit status: 0" ARGS --help)
-hostkit_tool_test(command_help EXIT 0 STDOUT "^usage: hostkit translate" ARGS check --help)
+hostkit_tool_test(command_help EXIT 0 STDOUT "^usage: hostkit check \\[--format=text\\|json\\] FILE...\n\nReads" ARGS check --help)
+# Help per command, by "help COMMAND" and by "COMMAND --help".
+foreach(command translate check convert log)
+  hostkit_tool_test(help_${command} EXIT 0 STDOUT "^usage: hostkit ${command} .*Exit status: .*Example: hostkit ${command} "
+    REJECT "usage: hostkit (translate|check|convert|log) .*usage:" ARGS help ${command})
+endforeach()
+hostkit_tool_test(convert_help EXIT 0 STDOUT "^usage: hostkit convert --from CP --to CP" ARGS convert --help)
+hostkit_tool_test(help_unknown EXIT 2 STDERR "help: unknown command \"frobnicate\"" ARGS help frobnicate)
+hostkit_tool_test(help_all EXIT 0 STDOUT "^usage: hostkit translate .*hostkit convert .*Exit status" ARGS help)
 hostkit_tool_test(version EXIT 0 STDOUT "^hostkit ${PROJECT_VERSION}\n$" ARGS --version)
 hostkit_tool_test(no_command EXIT 2 STDERR "no command given\nusage: hostkit translate" ARGS)
 hostkit_tool_test(unknown_command EXIT 2 STDERR "unknown command \"frobnicate\"\nusage:" ARGS frobnicate)
@@ -85,9 +96,34 @@ hostkit_tool_test(check_charset EXIT 1
 hostkit_tool_test(check_missing_file EXIT 1 STDOUT "^en.mo: .*: no problems\n$" STDERR "^hostkit: check: missing.mo: no such file\n$"
   ARGS check en.mo missing.mo)
 hostkit_tool_test(check_directory EXIT 1 STDERR "check: big: is a directory" ARGS check big)
-hostkit_tool_test(check_source_file EXIT 1 STDOUT "en.po: offset 0: magic number 0x[0-9a-f]+ is neither .*: not a catalogue\nen.po: not a catalogue the library accepts: 1 problem\n$"
+hostkit_tool_test(check_source_file EXIT 1 STDOUT "en.po: offset 0: magic number 0x[0-9a-f]+ is neither .*: not a catalogue; this is a catalogue's source \\(.po\\): compile it with msgfmt, e.g. msgfmt -o en.mo en.po\nen.po: not a catalogue the library accepts: 1 problem\n$"
   DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/toolCatalogs ARGS check en.po)
+# Keys arrive in the system code page: a UTF-8 msgid beyond ASCII is reached by none.
+hostkit_tool_test(check_utf8_msgid EXIT 1
+  STDOUT "utf8/en.mo: original 1: \"Caf\\\\xC3\\\\xA9\" holds bytes beyond ASCII in a catalogue whose charset is UTF-8: keys arrive in the system code page, so no key reaches it"
+  ARGS check utf8/en.mo)
 hostkit_tool_test(check_operand_like_an_option EXIT 1 STDERR "check: -x.mo: no such file" ARGS check -- -x.mo)
+
+# translate --keys: keys as bytes in the system code page, one per line, CR LF tolerated.
+string(ASCII 233 e_acute)  # U+00E9 in code page 1252
+set(keys_file ${CMAKE_CURRENT_BINARY_DIR}/toolCatalogs/keys.txt)
+file(WRITE ${keys_file} "Caf${e_acute}\r\nOpen\r\n\r\nMissing key")
+hostkit_tool_test(translate_keys EXIT 0 STDOUT "^Coffee shop\nOpen…\n\nMissing key\n$"
+  ARGS translate --catalog latin/en.mo --keys keys.txt)
+hostkit_tool_test(translate_keys_stdin EXIT 0 STDOUT "^Open…\nCoffee shop\nOpen…\n\nMissing key\n$" INPUT ${keys_file}
+  ARGS translate --catalog latin/en.mo --keys - Open)
+hostkit_tool_test(translate_keys_missing EXIT 1 STDERR "the keys file \"missing.txt\" cannot be read"
+  ARGS translate --keys missing.txt)
+
+# convert and check --format=json, driven by a Python script that makes the files.
+find_program(HOSTKIT_PYTHON python3 REQUIRED)
+foreach(case round_trip pieces strict streams usage check_json)
+  add_test(NAME tool.convert_${case}
+    COMMAND ${CMAKE_COMMAND} -E env HOSTKIT_TOOL_CATALOGS=${CMAKE_CURRENT_BINARY_DIR}/toolCatalogs
+      ${HOSTKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/toolConvert.py ${case} ${CMAKE_CURRENT_BINARY_DIR}/toolConvert/${case}
+      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:hostkit-cli>)
+  set_tests_properties(tool.convert_${case} PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
+endforeach()
 
 # log: the texts land in errors.txt of the temporary directory, ended by "-eof-" at exit.
 set(log_directory ${CMAKE_CURRENT_BINARY_DIR}/toolLog)

@@ -11,6 +11,7 @@ hostkit_compile_catalog(toolCatalogs/ja.po toolCatalogs/ja.mo)
 hostkit_compile_catalog(toolCatalogs/ja-sjis.po toolCatalogs/sjis/ja.mo)
 hostkit_compile_catalog(toolCatalogs/en-utf8.po toolCatalogs/utf8/en.mo)
 hostkit_compile_catalog(toolCatalogs/en-context.po toolCatalogs/context/en.mo)
+hostkit_compile_catalog(toolCatalogs/en-latin.po toolCatalogs/latin/en.mo)
 add_custom_target(hostkit_tool_catalogs ALL DEPENDS ${HOSTKIT_CATALOGS})
 
 hostkit_add_test(catalogCheck_test catalogCheck_test.cpp)
@@ -19,5 +20,11 @@ add_dependencies(catalogCheck_test hostkit_tool_catalogs)
 
 hostkit_add_test(charsetCodePage_test charsetCodePage_test.cpp)
 target_link_libraries(charsetCodePage_test PRIVATE hostkit_tool)
+
+hostkit_add_test(pieceConversion_test pieceConversion_test.cpp)
+target_link_libraries(pieceConversion_test PRIVATE hostkit_tool)
+
+hostkit_add_test(jsonText_test jsonText_test.cpp)
+target_link_libraries(jsonText_test PRIVATE hostkit_tool)
 
 include(toolProcess.cmake)

@@ -1,5 +1,7 @@
 #include "catalogCheck.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,7 @@ std::string counted(std::uint64_t count, const char* noun) {
 
 // A string the descriptors point to, when it lies wholly in the file with its NUL.
 struct CatalogString {
+    std::uint64_t descriptor = 0;
     bool valid = false;
     std::uint32_t length = 0;  // from the descriptor, plural forms included
     std::string text;          // up to the first NUL: what the lookup compares
@@ -50,8 +53,15 @@ public:
     void run();
 
 private:
-    void problem(std::string where, std::string what) {
-        result_.problems.push_back({std::move(where), std::move(what)});
+    void problem(const char* kind, std::uint64_t offset, std::string where, std::string what) {
+        result_.problems.push_back({std::move(where), std::move(what), kind, offset});
+    }
+
+    // A file the library does not accept; a catalogue's source is named as such.
+    void notACatalogue(const char* kind, std::string what) {
+        if (!looksLikeSource()) return problem(kind, 0, "offset 0", std::move(what));
+        problem("source-file", 0, "offset 0",
+                what + "; this is a catalogue's source (.po): compile it with msgfmt, e.g. msgfmt -o en.mo en.po");
     }
 
     std::string fileSize() const { return "the file (" + hex(image_.size()) + ", " + counted(image_.size(), "byte") + ")"; }
@@ -60,8 +70,11 @@ private:
     std::vector<CatalogString> readStrings(const char* kind, std::uint64_t table);
     void checkOrder();
     void checkHashTable(std::uint64_t table);
+    void checkHashChains(std::uint64_t table);
     void checkReachable();
     void checkCharset();
+    void checkUtf8Keys();
+    bool looksLikeSource() const;
 
     CatalogImage image_;
     const std::string& fileName_;
@@ -74,13 +87,13 @@ private:
 void Checker::run() {
     const std::uint64_t size = image_.size();
     if (size <= kHeaderSize) {
-        problem("offset 0", "the file has " + counted(size, "byte") +
-                                "; the library accepts a catalogue of more than 28 bytes only");
+        notACatalogue("size", "the file has " + counted(size, "byte") +
+                                  "; the library accepts a catalogue of more than 28 bytes only");
         return;
     }
     const std::uint32_t magic = image_.word(0);
     if (magic != kMagic && magic != kSwappedMagic) {
-        problem("offset 0", "magic number " + hex(magic) + " is neither 0x950412de nor 0xde120495: not a catalogue");
+        notACatalogue("magic", "magic number " + hex(magic) + " is neither 0x950412de nor 0xde120495: not a catalogue");
         return;
     }
     image_.setByteSwapped(magic == kSwappedMagic);
@@ -98,12 +111,36 @@ void Checker::run() {
     if (header.hashSize != 0) checkHashTable(image_.word(24));
     checkReachable();
     checkCharset();
+    checkUtf8Keys();
+}
+
+// A gettext source: the name ends in ".po" or ".pot", or the text opens with a comment,
+// msgid or msgctxt (after a UTF-8 byte order mark or blank lines).
+bool Checker::looksLikeSource() const {
+    const auto endsWith = [&](const char* suffix) {
+        const std::size_t length = std::strlen(suffix);
+        if (fileName_.size() < length) return false;
+        for (std::size_t i = 0; i < length; ++i) {
+            const char c = fileName_[fileName_.size() - length + i];
+            if (std::tolower(static_cast<unsigned char>(c)) != suffix[i]) return false;
+        }
+        return true;
+    };
+    if (endsWith(".po") || endsWith(".pot")) return true;
+    std::uint64_t at = 0;
+    if (image_.contains(0, 3) && image_.byte(0) == 0xEF && image_.byte(1) == 0xBB && image_.byte(2) == 0xBF) at = 3;
+    while (image_.contains(at, 1) && std::isspace(image_.byte(at))) ++at;
+    for (const char* opening : {"#", "msgid ", "msgctxt "}) {
+        const std::size_t length = std::strlen(opening);
+        if (image_.contains(at, length) && image_.bytesAt(at, length) == opening) return true;
+    }
+    return false;
 }
 
 bool Checker::tableFits(const char* name, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
                         const char* entryNoun) {
     if (image_.contains(offset, count * entrySize)) return true;
-    problem(std::string(name) + " at " + hex(offset),
+    problem("table", offset, std::string(name) + " at " + hex(offset),
             counted(count, entryNoun) + " of " + std::to_string(entrySize) + " bytes run past the end of " +
                 fileSize());
     return false;
@@ -118,14 +155,15 @@ std::vector<CatalogString> Checker::readStrings(const char* kind, std::uint64_t 
         const std::uint64_t descriptor = table + i * kDescriptorSize;
         if (!image_.contains(descriptor, kDescriptorSize)) break;
         CatalogString string;
+        string.descriptor = descriptor;
         string.length = image_.word(descriptor);
         const std::uint64_t offset = image_.word(descriptor + 4);
         const std::string where = std::string(kind) + " " + std::to_string(i) + " (descriptor at " + hex(descriptor) + ")";
         const std::string what = "string at " + hex(offset) + " of " + counted(string.length, "byte");
         if (!image_.contains(offset, string.length)) {
-            problem(where, what + " runs past the end of " + fileSize());
+            problem("string", descriptor, where, what + " runs past the end of " + fileSize());
         } else if (!image_.contains(offset + string.length, 1) || image_.byte(offset + string.length) != 0) {
-            problem(where, what + " has no NUL after it");
+            problem("nul", descriptor, where, what + " has no NUL after it");
         } else {
             string.valid = true;
             string.text = image_.textAt(offset);
@@ -145,37 +183,108 @@ void Checker::checkOrder() {
         if (order < 0) continue;
         const std::string where = "original " + std::to_string(i);
         if (order == 0) {
-            problem(where, quotedText(here.text) + " repeats original " + std::to_string(i - 1) +
+            problem("duplicate", here.descriptor, where, quotedText(here.text) + " repeats original " + std::to_string(i - 1) +
                                ": the lookup finds only one of them");
         } else {
-            problem(where, quotedText(here.text) + " sorts before original " + std::to_string(i - 1) + " " +
+            problem("order", here.descriptor, where, quotedText(here.text) + " sorts before original " + std::to_string(i - 1) + " " +
                                quotedText(before.text) + " in strcmp order: the binary search misses entries");
         }
     }
 }
 
+// Problems of one kind beyond this many are summed up in one line: a hostile table can
+// hold millions of faulty slots.
+constexpr std::size_t kListedPerKind = 10;
+
 void Checker::checkHashTable(std::uint64_t table) {
     const std::uint32_t size = result_.header->hashSize;
     if (!tableFits("hash table", table, size, 4, "slot")) return;
+    // One pass over the slots: those out of range, and how many name each entry.
+    // Entries whose descriptor lies outside the file are not counted: count_ comes from
+    // the header, and only the file bounds the memory this takes.
+    std::vector<std::uint32_t> naming(originals_.size(), 0);
+    std::uint64_t outOfRange = 0;
+    std::uint64_t used = 0;
     for (std::uint32_t k = 0; k < size; ++k) {
-        const std::uint32_t entry = image_.word(table + 4ULL * k);
-        if (entry != 0 && entry - 1 >= count_) {
-            problem("hash slot " + std::to_string(k) + " (at " + hex(table + 4ULL * k) + ")",
+        const std::uint64_t at = table + 4ULL * k;
+        const std::uint32_t entry = image_.word(at);
+        if (entry == 0) continue;
+        ++used;
+        if (entry - 1 < count_) {
+            if (entry - 1 < naming.size()) ++naming[entry - 1];
+        } else if (++outOfRange <= kListedPerKind) {
+            problem("hash-slot", at, "hash slot " + std::to_string(k) + " (at " + hex(at) + ")",
                     "entry " + std::to_string(entry) + " is out of range: the file has " +
                         counted(count_, "string") + " (entries count from 1)");
         }
     }
+    if (outOfRange > kListedPerKind) {
+        problem("hash-slot", table, "hash table at " + hex(table),
+                counted(outOfRange - kListedPerKind, "more slot") + " name entries out of range");
+    }
+    std::uint64_t shared = 0;
+    for (std::size_t i = 0; i < naming.size(); ++i) {
+        if (naming[i] <= 1 || ++shared > kListedPerKind) continue;
+        problem("hash-shared", originals_[i].descriptor, "original " + std::to_string(i),
+                "is named by " + counted(naming[i], "hash slot") + ": msgfmt names each entry once");
+    }
+    if (shared > kListedPerKind) {
+        problem("hash-shared", table, "hash table at " + hex(table),
+                counted(shared - kListedPerKind, "more entry") + " named by more than one slot");
+    }
+    if (used > count_) {
+        problem("hash-full", table, "hash table at " + hex(table),
+                counted(used, "slot") + " are in use, more than the file's " + counted(count_, "string") +
+                    ": a key the catalogue lacks is searched for through all of them");
+    }
     // The library searches a table of more than 2 slots, and nothing else, for every key
     // it is given: each entry must be found there by the library's own search.
-    if (size <= 2) return;
-    MessageCatalog catalog;
-    if (!catalog.loadFromMemory(image_.data(), image_.size())) return;
+    if (size > 2) checkHashChains(table);
+}
+
+// Walks each entry's chain of slots as the library's search does, at most as many
+// probes as the file has strings (no well-formed table needs more), and all walks
+// together at most a few times the size of the file: beyond that the table is hostile,
+// and that is reported once instead of walking on (which could take the square of the
+// file's size).
+void Checker::checkHashChains(std::uint64_t table) {
+    const std::uint32_t size = result_.header->hashSize;
+    const std::uint64_t budget = 8 * (std::uint64_t{count_} + size) + 1024;
+    std::uint64_t spent = 0;
+    std::uint64_t missed = 0;
     for (std::size_t i = 0; i < originals_.size() && i < translations_.size(); ++i) {
         const CatalogString& original = originals_[i];
         if (!original.valid || original.text.empty() || !translations_[i].valid) continue;
-        if (catalog.findByHash(original.text) != translations_[i].bytes) {
-            problem("original " + std::to_string(i), quotedText(original.text) + ": the hash search does not find it");
+        const std::uint32_t hash = gettextHash(original.text);
+        const std::uint32_t step = 1 + hash % (size - 2);
+        std::uint32_t slot = hash % size;
+        bool found = false;
+        for (std::uint32_t probes = std::min(size, count_); probes != 0 && spent <= budget; --probes, ++spent) {
+            const std::uint32_t entry = image_.word(table + 4ULL * slot);
+            if (entry == 0) break;
+            const std::uint32_t index = entry - 1;
+            if (index < originals_.size() && originals_[index].valid && originals_[index].text == original.text) {
+                // The search stops at the first original that equals the key.
+                found = index < translations_.size() && translations_[index].valid &&
+                        translations_[index].bytes == translations_[i].bytes;
+                break;
+            }
+            slot = slot >= size - step ? slot - (size - step) : slot + step;
         }
+        if (spent > budget) {
+            problem("hash-chains", table, "hash table at " + hex(table),
+                    "its chains are longer than any table msgfmt writes: more than " + std::to_string(budget) +
+                        " probes for the first " + counted(i, "original") + "; the rest were not searched");
+            break;
+        }
+        if (!found && ++missed <= kListedPerKind) {
+            problem("hash-miss", original.descriptor, "original " + std::to_string(i),
+                    quotedText(original.text) + ": the hash search does not find it");
+        }
+    }
+    if (missed > kListedPerKind) {
+        problem("hash-miss", table, "hash table at " + hex(table),
+                counted(missed - kListedPerKind, "more original") + " the hash search does not find");
     }
 }
 
@@ -185,10 +294,10 @@ void Checker::checkReachable() {
         if (!original.valid) continue;
         const std::string where = "original " + std::to_string(i);
         if (original.text.find('\x04') != std::string::npos) {
-            problem(where, quotedText(original.text) +
+            problem("context", original.descriptor, where, quotedText(original.text) +
                                " has a context (msgctxt): the library looks keys up without one, so no key reaches it");
         } else if (skipContextPrefix(original.text.c_str()) != original.text.c_str()) {
-            problem(where, quotedText(original.text) +
+            problem("context-tag", original.descriptor, where, quotedText(original.text) +
                                " begins with a context tag, which the library removes from every key before the "
                                "lookup: no key reaches it");
         }
@@ -207,14 +316,43 @@ void Checker::checkCharset() {
             "the library widens the translations of this file with code page " + std::to_string(codePage) +
             (language.empty() ? " (its name gives no language)" : " (language " + quotedText(language) + " from its name)");
         const std::string where = "header entry (translation " + std::to_string(i) + ")";
+        const std::uint64_t at = translations_[i].descriptor;
         const auto charsetCodePage = codePageOfCharset(charset);
         if (!charsetCodePage) {
-            problem(where, "charset " + quotedText(charset) + " is no code page the library knows; " + widenedWith);
+            problem("charset", at, where, "charset " + quotedText(charset) + " is no code page the library knows; " + widenedWith);
         } else if (!charsetFitsCodePage(*charsetCodePage, codePage)) {
-            problem(where, "charset " + quotedText(charset) + " is code page " + std::to_string(*charsetCodePage) +
+            problem("charset", at, where, "charset " + quotedText(charset) + " is code page " + std::to_string(*charsetCodePage) +
                                ", but " + widenedWith);
         }
         return;
+    }
+}
+
+// Keys reach the library in the system code page, never in UTF-8: in a catalogue
+// whose charset is UTF-8 an original with bytes beyond ASCII is found by no key.
+void Checker::checkUtf8Keys() {
+    std::string charset;
+    for (std::size_t i = 0; i < originals_.size() && i < translations_.size(); ++i) {
+        if (originals_[i].valid && originals_[i].text.empty() && translations_[i].valid) {
+            charset = charsetOfHeaderEntry(translations_[i].text);
+            break;
+        }
+    }
+    if (codePageOfCharset(charset) != std::optional<std::uint32_t>(65001)) return;
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < originals_.size(); ++i) {
+        const CatalogString& original = originals_[i];
+        if (!original.valid) continue;
+        const bool ascii = std::all_of(original.text.begin(), original.text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii || ++found > kListedPerKind) continue;
+        problem("utf8-key", original.descriptor, "original " + std::to_string(i),
+                quotedText(original.text) +
+                    " holds bytes beyond ASCII in a catalogue whose charset is UTF-8: keys arrive in the system "
+                    "code page, so no key reaches it (keep msgids ASCII)");
+    }
+    if (found > kListedPerKind) {
+        problem("utf8-key", 0, "originals", counted(found - kListedPerKind, "more original") + " beyond ASCII");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "catalogCheckReport.h"
 
+#include "jsonText.h"
+
 namespace hostkit {
 
 void writeCatalogCheck(std::ostream& out, const std::string& path, const CatalogCheck& check) {
@@ -23,6 +25,36 @@ void writeCatalogCheck(std::ostream& out, const std::string& path, const Catalog
         out << count << (count == 1 ? " problem" : " problems");
     }
     out << '\n';
+}
+
+void writeCatalogChecksJson(std::ostream& out, const std::vector<std::pair<std::string, CatalogCheck>>& checks) {
+    bool clean = true;
+    out << "{\n  \"files\": [";
+    const char* fileSeparator = "\n";
+    for (const auto& [path, check] : checks) {
+        clean = clean && check.clean();
+        out << fileSeparator << "    {\"file\": " << jsonString(path) << ", \"readError\": "
+            << (check.readError.empty() ? std::string("null") : jsonString(check.readError));
+        fileSeparator = ",\n";
+        if (check.header) {
+            const CatalogHeader& header = *check.header;
+            out << ", \"byteOrder\": \"" << (header.bigEndian ? "big-endian" : "little-endian")
+                << "\", \"revision\": " << header.revision << ", \"strings\": " << header.stringCount
+                << ", \"hashSize\": " << header.hashSize;
+        } else {
+            out << ", \"byteOrder\": null, \"revision\": null, \"strings\": null, \"hashSize\": null";
+        }
+        out << ", \"problems\": [";
+        const char* problemSeparator = "\n";
+        for (const CatalogProblem& problem : check.problems) {
+            out << problemSeparator << "      {\"kind\": " << jsonString(problem.kind)
+                << ", \"offset\": " << problem.offset << ", \"where\": " << jsonString(problem.where)
+                << ", \"message\": " << jsonString(problem.what) << "}";
+            problemSeparator = ",\n";
+        }
+        out << (check.problems.empty() ? "]}" : "\n    ]}");
+    }
+    out << (checks.empty() ? "]" : "\n  ]") << ",\n  \"clean\": " << (clean ? "true" : "false") << "\n}\n";
 }
 
 }  // namespace hostkit

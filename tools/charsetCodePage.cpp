@@ -91,6 +91,11 @@ std::optional<std::uint32_t> codePageOfCharset(const std::string& charset) {
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> codePageOfName(const std::string& name) {
+    if (const auto number = numberAfter(name, "")) return number;
+    return codePageOfCharset(name);
+}
+
 bool charsetFitsCodePage(std::uint32_t charsetCodePage, std::uint32_t codePage) {
     return charsetCodePage == codePage || charsetCodePage == kAsciiCodePage;
 }

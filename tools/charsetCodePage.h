@@ -21,6 +21,10 @@ std::string charsetOfHeaderEntry(const std::string& header);
 // a name that is no code page the library converts with.
 std::optional<std::uint32_t> codePageOfCharset(const std::string& charset);
 
+// The code page a command-line argument names: a number ("1252"), or any name
+// codePageOfCharset knows ("windows-1252", "Shift_JIS", "UTF-8").
+std::optional<std::uint32_t> codePageOfName(const std::string& name);
+
 // Whether text in the charset's code page displays unchanged when widened with
 // codePage.
 bool charsetFitsCodePage(std::uint32_t charsetCodePage, std::uint32_t codePage);

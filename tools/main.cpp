@@ -1,13 +1,22 @@
-// The hostkit executable: hands the command line to runTool.
-#include <iostream>
+// The hostkit executable: hands the command line to runTool, with standard output and
+// error that show UTF-8 as itself on a Windows console.
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "standardTextStream.h"
 #include "toolCommands.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status = hostkit::runTool(arguments, std::cout, std::cerr);
-    std::cout.flush();
+    hostkit::StandardTextBuffer outBuffer(hostkit::platform::StandardStream::output);
+    hostkit::StandardTextBuffer errBuffer(hostkit::platform::StandardStream::error);
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    err.setf(std::ios::unitbuf);  // messages appear as they are written
+    const int status = hostkit::runTool(arguments, out, err);
+    out.flush();
+    // Output that never arrived is no success (a full disk, a closed pipe).
+    if (status == hostkit::kExitSuccess && !outBuffer.good()) return hostkit::kExitProblem;
     return status;
 }

@@ -4,38 +4,49 @@
 #include <cstdio>
 #include <exception>
 
-#include "catalogCheck.h"
-#include "catalogCheckReport.h"
+#include "commandLine.h"
 #include "quotedText.h"
+#include "toolCommand.h"
 #include "host/entry.h"
-#include "localisation/messageCatalog.h"
-#include "localisation/translator.h"
 #include "log/logStream.h"
-#include "text/gstringUtil.h"
 
 namespace hostkit {
 
 namespace {
 
 constexpr const char* kSynopsis =
-    "usage: hostkit translate [--catalog PATH] KEY...\n"
-    "       hostkit check FILE...\n"
+    "usage: hostkit translate [--catalog PATH] [--keys FILE] KEY...\n"
+    "       hostkit check [--format=text|json] FILE...\n"
+    "       hostkit convert --from CP --to CP [--strict] [IN [OUT]]\n"
     "       hostkit log TEXT...\n"
-    "       hostkit --help | --version\n";
+    "       hostkit help [COMMAND] | --help | --version\n";
 
 constexpr const char* kDetails =
     "\n"
     "  translate  prints the translation of each KEY as UTF-8, one per line, from en.mo in\n"
     "             the current directory as the host loads it, or from the catalogue PATH\n"
     "  check      reports what makes translations from each catalogue FILE fail or\n"
-    "             display wrongly, then a summary line per file\n"
+    "             display wrongly, then a summary line per file (or JSON)\n"
+    "  convert    converts a file between two code pages as the library converts\n"
     "  log        writes each TEXT to the error log as one report and prints the log's path\n"
+    "  help       this text, or the help of one COMMAND (also \"hostkit COMMAND --help\")\n"
     "\n"
-    "Message keys are ASCII, optionally led by a context tag such as \"m|\". An argument\n"
-    "after \"--\" is never an option.\n"
+    "Message keys are ASCII, optionally led by a context tag such as \"m|\" (quote it: the\n"
+    "shell reads | as a pipe). An argument after \"--\" is never an option.\n"
     "\n"
     "Exit status: 0 success, 1 a catalogue has a problem or cannot be read or loaded,\n"
     "2 bad usage.\n";
+
+constexpr const char* kLogHelp =
+    "usage: hostkit log TEXT...\n"
+    "\n"
+    "Writes each TEXT to the error log as one report, as the host does, and prints the\n"
+    "log's path. The log is errors.txt in the temporary directory; its header's words come\n"
+    "from en.mo in the current directory.\n"
+    "\n"
+    "Exit status: 0 success, 1 the log cannot be opened, 2 bad usage.\n"
+    "\n"
+    "Example: hostkit log 'the menu was translated'\n";
 
 int usageError(std::ostream& err, const std::string& message) {
     err << "hostkit: " << message << "\n" << kSynopsis << "Run \"hostkit --help\" for more.\n";
@@ -43,96 +54,6 @@ int usageError(std::ostream& err, const std::string& message) {
 }
 
 bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
-
-// The operands of a command and the value of its one option, if it has one.
-struct CommandLine {
-    std::vector<std::string> operands;
-    std::string optionValue;
-    bool optionGiven = false;
-    bool help = false;
-};
-
-// Splits the arguments behind a command into operands and option (named option, taking
-// a value; null when the command has none). Answers an error text, or empty.
-std::string parseCommand(const std::string& command, const std::vector<std::string>& arguments,
-                         const char* option, CommandLine& line) {
-    bool optionsEnded = false;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            line.operands.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (isHelp(argument)) {
-            line.help = true;
-        } else if (option != nullptr && argument == option) {
-            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return command + ": " + option + " needs a value";
-            line.optionValue = arguments[++i];
-            line.optionGiven = true;
-        } else if (option != nullptr && argument.rfind(std::string(option) + "=", 0) == 0) {
-            line.optionValue = argument.substr(std::string(option).size() + 1);
-            if (line.optionValue.empty()) return command + ": " + option + " needs a value";
-            line.optionGiven = true;
-        } else {
-            return command + ": unknown option " + quotedText(argument);
-        }
-    }
-    return std::string();
-}
-
-// The first byte above 0x7F in key and its position, or npos.
-std::size_t firstNonAsciiByte(const std::string& key) {
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        if (static_cast<unsigned char>(key[i]) > 0x7F) return i;
-    }
-    return std::string::npos;
-}
-
-int runTranslate(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    if (line.operands.empty()) return usageError(err, "translate: no KEY given");
-    for (const std::string& key : line.operands) {
-        const std::size_t at = firstNonAsciiByte(key);
-        if (at == std::string::npos) continue;
-        char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(key[at]));
-        return usageError(err, "translate: the key " + quotedText(key) + " has the byte " + byte + " at position " +
-                                   std::to_string(at) +
-                                   "; message keys are ASCII (the library reads them in the system code page, "
-                                   "the command line may hold another encoding)");
-    }
-    Translator& translator = processTranslator();
-    if (line.optionGiven) {
-        // Instead of the entry object's "en": the catalogue the user names.
-        if (!translator.selectCatalog(line.optionValue)) {
-            err << "hostkit: translate: no catalogue could be loaded from "
-                << quotedText(catalogFileName(line.optionValue), std::string::npos) << '\n';
-            return kExitProblem;
-        }
-    } else {
-        (void)processEntry();  // selects "en", reading en.mo in the current directory
-        if (translator.currentCatalog() == nullptr) {
-            err << "hostkit: translate: no catalogue could be loaded from en.mo in the current directory; keys come "
-                   "back as they are\n";
-        }
-    }
-    for (const std::string& key : line.operands) out << toNarrow(translate(key.c_str()), kUtf8CodePage) << '\n';
-    return kExitSuccess;
-}
-
-int runCheck(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    if (line.operands.empty()) return usageError(err, "check: no FILE given");
-    int status = kExitSuccess;
-    for (const std::string& path : line.operands) {
-        const CatalogCheck check = checkCatalogFile(path);
-        if (!check.readError.empty()) {
-            err << "hostkit: check: " << path << ": " << check.readError << '\n';
-        } else {
-            writeCatalogCheck(out, path, check);
-        }
-        if (!check.clean()) status = kExitProblem;
-    }
-    return status;
-}
 
 int runLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.operands.empty()) return usageError(err, "log: no TEXT given");
@@ -149,10 +70,19 @@ int runLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
+namespace {
+
+// Every command, in the order the usage text lists them.
+std::vector<ToolCommand> toolCommands() {
+    return {translateCommand(), checkCommand(), convertCommand(), {"log", {}, kLogHelp, runLog}};
+}
+
+}  // namespace
+
 int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.empty()) return usageError(err, "no command given");
     const std::string& command = arguments[0];
-    if (isHelp(command)) {
+    if (isHelp(command) || (command == "help" && arguments.size() == 1)) {
         out << kSynopsis << kDetails;
         return kExitSuccess;
     }
@@ -160,23 +90,22 @@ int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::o
         out << "hostkit " << HOSTKIT_VERSION << '\n';
         return kExitSuccess;
     }
-    using Runner = int (*)(const CommandLine&, std::ostream&, std::ostream&);
-    const struct {
-        const char* name;
-        const char* option;
-        Runner run;
-    } commands[] = {
-        {"translate", "--catalog", runTranslate},
-        {"check", nullptr, runCheck},
-        {"log", nullptr, runLog},
-    };
-    for (const auto& known : commands) {
+    const std::vector<ToolCommand> commands = toolCommands();
+    if (command == "help") {
+        for (const ToolCommand& known : commands) {
+            if (arguments[1] != known.name) continue;
+            out << known.help;
+            return kExitSuccess;
+        }
+        return usageError(err, "help: unknown command " + quotedText(arguments[1]));
+    }
+    for (const ToolCommand& known : commands) {
         if (command != known.name) continue;
         CommandLine line;
-        const std::string error = parseCommand(command, arguments, known.option, line);
+        const std::string error = parseCommandLine(command, arguments, known.options, line);
         if (!error.empty()) return usageError(err, error);
         if (line.help) {
-            out << kSynopsis << kDetails;
+            out << known.help;
             return kExitSuccess;
         }
         try {

@@ -11,7 +11,8 @@ foreach(file
     ${LIBDIR}/cmake/hostkit/hostkitConfig.cmake
     ${LIBDIR}/cmake/hostkit/hostkitConfigVersion.cmake
     ${LIBDIR}/cmake/hostkit/hostkitTargets.cmake
-    bin/hostkit)
+    bin/hostkit
+    ${MANDIR}/man1/hostkit.1)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "cmake --install put no ${file} into ${PREFIX}")
   endif()

@@ -1,0 +1,153 @@
+#include "pieceConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "text/gstringUtil.h"
+#include "textLiterals.h"
+
+namespace {
+
+using hostkit::CharacterLayout;
+using hostkit::ConversionTotals;
+using hostkit::convertPieces;
+using hostkit::test::bytes;
+
+struct Converted {
+    std::string text;
+    ConversionTotals totals;
+};
+
+// Converts input read in pieces of pieceSize, and at most readSize bytes per read, so
+// that pieces end at every position the reads allow.
+Converted convert(std::uint32_t from, std::uint32_t to, const std::string& input, std::size_t pieceSize,
+                  std::size_t readSize = std::string::npos) {
+    Converted converted;
+    std::size_t at = 0;
+    converted.totals = convertPieces(
+        from, to,
+        [&](char* buffer, std::size_t capacity) {
+            const std::size_t count = std::min({capacity, readSize, input.size() - at});
+            input.copy(buffer, count, at);
+            at += count;
+            return count;
+        },
+        [&](const char* text, std::size_t length) { converted.text.append(text, length); }, pieceSize);
+    return converted;
+}
+
+// Texts of each layout with characters of every length, so that some piece ends
+// inside a character wherever the pieces fall.
+const struct {
+    std::uint32_t codePage;
+    std::string text;
+} kSamples[] = {
+    // "Résumé – naïve €", then U+00E9 and U+20AC over and over
+    {1252, bytes({0x52, 0xE9, 0x73, 0x75, 0x6D, 0xE9, 0x20, 0x96, 0x20, 0x6E, 0x61, 0xEF, 0x76, 0x65, 0x20, 0x80,
+                  0xE9, 0x80, 0xE9, 0x80})},
+    // "日本語のテキスト a" in Shift_JIS: lead bytes, and trail bytes that look like leads (0x96 0x7B)
+    {932, bytes({0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA, 0x82, 0xCC, 0x83, 0x65, 0x83, 0x4C, 0x83, 0x58, 0x83, 0x67,
+                 0x20, 0x61, 0x93, 0xFA, 0x81, 0x81, 0x81, 0x81})},
+    // "中文文本 a" in GBK
+    {936, bytes({0xD6, 0xD0, 0xCE, 0xC4, 0xCE, 0xC4, 0xB1, 0xBE, 0x20, 0x61, 0xD6, 0xD0, 0xB1, 0xBE})},
+    // "한국어 텍스트 a" in UHC
+    {949, bytes({0xC7, 0xD1, 0xB1, 0xB9, 0xBE, 0xEE, 0x20, 0xC5, 0xD8, 0xBD, 0xBA, 0xC6, 0xAE, 0x20, 0x61})},
+    // "中文 a" in Big5
+    {950, bytes({0xA4, 0xA4, 0xA4, 0xE5, 0x20, 0x61, 0xA4, 0xA4})},
+    // "é€😀a" in UTF-8: two, three and four bytes
+    {65001, bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80, 0x61, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0,
+                   0x9F, 0x98, 0x80})},
+};
+
+TEST(PieceConversion, PiecesOfEverySizeGiveTheWholeTextsConversion) {
+    for (const auto& sample : kSamples) {
+        ASSERT_NE(hostkit::sourceLayout(sample.codePage), CharacterLayout::unsupported) << sample.codePage;
+        const std::string whole = hostkit::toUtf8(hostkit::toWide(sample.text, sample.codePage));
+        const Converted once = convert(sample.codePage, 65001, sample.text, 1 << 16);
+        EXPECT_EQ(once.text, whole) << sample.codePage;
+        EXPECT_EQ(once.totals.bytesRead, sample.text.size());
+        for (std::size_t pieceSize = 8; pieceSize <= 12; ++pieceSize) {
+            for (std::size_t readSize = 1; readSize <= pieceSize; ++readSize) {
+                const Converted pieces = convert(sample.codePage, 65001, sample.text, pieceSize, readSize);
+                EXPECT_EQ(pieces.text, whole) << sample.codePage << " pieces of " << pieceSize << ", reads of " << readSize;
+                EXPECT_EQ(pieces.totals.substituted, once.totals.substituted) << sample.codePage;
+            }
+        }
+    }
+}
+
+TEST(PieceConversion, PiecesEndBeforeACharacterTheBytesCut) {
+    const struct {
+        std::uint32_t codePage;
+        std::string text;
+        std::size_t whole;
+    } cases[] = {
+        {932, bytes({0x61, 0x93}), 1},                 // a lead byte at the end
+        {932, bytes({0x93, 0xFA, 0x96}), 2},           // 0x96 leads here
+        {932, bytes({0x96, 0x7B, 0x96}), 2},           // ... and 0x7B trails
+        {932, bytes({0x83, 0x96, 0x61}), 3},           // 0x96 trails 0x83: nothing is cut
+        {932, bytes({0x93, 0x00, 0x93}), 2},           // a NUL ends the lead before it
+        {932, bytes({0xA0, 0xA0}), 2},                 // single bytes in 932
+        {936, bytes({0x81, 0x81, 0x81}), 2},
+        {949, bytes({0xC7}), 0},
+        {65001, bytes({0x61, 0xE2, 0x82}), 1},
+        {65001, bytes({0xE2, 0x82, 0xAC}), 3},
+        {65001, bytes({0xF0, 0x9F, 0x98}), 0},
+        {65001, bytes({0x80, 0x80, 0x80, 0x80}), 4},   // continuation bytes with no lead
+        {65001, bytes({0xFF}), 1},
+        {1252, bytes({0x61, 0x81}), 2},
+    };
+    for (const auto& c : cases) {
+        const auto layout = hostkit::sourceLayout(c.codePage);
+        EXPECT_EQ(hostkit::wholeCharacters(c.codePage, layout, reinterpret_cast<const unsigned char*>(c.text.data()),
+                                           c.text.size()),
+                  c.whole)
+            << c.codePage << " case of " << c.text.size() << " bytes ending " << int(static_cast<unsigned char>(c.text.back()));
+    }
+}
+
+TEST(PieceConversion, SubstitutedCharactersAreCountedOnce) {
+    const struct {
+        std::uint32_t from;
+        std::uint32_t to;
+        std::string input;
+        std::uint64_t substituted;
+    } cases[] = {
+        {65001, 932, "caf\xC3\xA9 \xE6\x97\xA5", 1},   // é is not in 932; 日 is
+        {65001, 1252, "\xE6\x97\xA5\xE6\x9C\xAC", 2},   // 日本
+        {65001, 1252, "a\xFF" "b", 1},                  // an invalid byte: U+FFFD, then "?"
+        {65001, 65001, "\xEF\xBF\xBD", 0},               // U+FFFD itself
+        {65001, 1252, "\xEF\xBF\xBD", 1},                // ... which 1252 lacks
+        {65001, 65001, "\xF0\x9F\x98\x80", 1},           // U+1F600, written unit by unit
+        {1252, 932, "Why?", 0},                          // a "?" of the text is no substitute
+        {932, 65001, bytes({0x93, 0xFA, 0x93}), 1},      // a lead byte cut off at the end
+        {1252, 65001, bytes({0x80, 0x81, 0xFF}), 0},     // every byte of 1252 reads
+        {949, 936, bytes({0xC7, 0xD1}), 1},              // 한 is not in GBK
+    };
+    for (const auto& c : cases) {
+        const Converted converted = convert(c.from, c.to, c.input, 8);
+        EXPECT_EQ(converted.totals.substituted, c.substituted) << c.from << " to " << c.to << ": " << c.input;
+    }
+}
+
+TEST(PieceConversion, NulBytesPassThrough) {
+    const std::string input("a\0\xC3\xA9\0\0b", 7);
+    const Converted converted = convert(65001, 1252, input, 8, 1);
+    EXPECT_EQ(converted.text, std::string("a\0\xE9\0\0b", 6));
+    EXPECT_EQ(converted.totals.substituted, 0U);
+    EXPECT_EQ(converted.totals.bytesWritten, 6U);
+}
+
+TEST(PieceConversion, CodePagesTheToolCannotCutAreRefused) {
+    EXPECT_FALSE(hostkit::codePageIsKnown(12345));
+    EXPECT_EQ(hostkit::sourceLayout(12345), CharacterLayout::unsupported);
+    EXPECT_EQ(hostkit::sourceLayout(1252), CharacterLayout::singleByte);
+    EXPECT_EQ(hostkit::sourceLayout(1251), CharacterLayout::singleByte);
+    EXPECT_EQ(hostkit::sourceLayout(932), CharacterLayout::leadByte);
+    EXPECT_EQ(hostkit::sourceLayout(65001), CharacterLayout::utf8);
+}
+
+}  // namespace

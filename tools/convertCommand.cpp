@@ -1,0 +1,154 @@
+// hostkit convert: a file between two code pages, as the library converts.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "charsetCodePage.h"
+#include "pieceConversion.h"
+#include "platform/standardStreams.h"
+#include "quotedText.h"
+#include "toolCommand.h"
+#include "toolCommands.h"
+
+namespace hostkit {
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: hostkit convert --from CP --to CP [--strict] [IN [OUT]]\n"
+    "\n"
+    "Converts the file IN (standard input when missing or \"-\") from code page --from to\n"
+    "code page --to through UTF-16, exactly as the library converts, and writes it to OUT\n"
+    "(standard output when missing or \"-\"). A code page is a number (1252) or a name\n"
+    "(CP1252, windows-1252, Shift_JIS, GBK, EUC-KR, Big5, UTF-8; case does not matter).\n"
+    "The source may be any single-byte code page, 932, 936, 949, 950 or 65001. NUL bytes\n"
+    "pass through unchanged. The file is converted in pieces of 64 KiB that never split a\n"
+    "character, so memory does not grow with it.\n"
+    "\n"
+    "Standard error tells how many characters were substituted: U+FFFD made of bytes the\n"
+    "source code page does not read, and characters the output does not give back when\n"
+    "read in the target code page (\"?\" and lookalikes; a character above U+FFFF in\n"
+    "UTF-8, which the library writes as six bytes).\n"
+    "\n"
+    "  --strict  exit status 1 when any character was substituted (the output is\n"
+    "            written all the same)\n"
+    "\n"
+    "Exit status: 0 success, 1 a substitution under --strict or a file that cannot be\n"
+    "read or written, 2 bad usage.\n"
+    "\n"
+    "Example: hostkit convert --from Shift_JIS --to UTF-8 ja.txt ja-utf8.txt\n";
+
+int usage(std::ostream& err, const std::string& message) {
+    err << "hostkit: convert: " << message << "\nusage: hostkit convert --from CP --to CP [--strict] [IN [OUT]]\n"
+        << "Run \"hostkit help convert\" for more.\n";
+    return kExitUsage;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file != stdin && file != stdout) std::fclose(file);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool isStandardStream(const std::string& operand) { return operand.empty() || operand == "-"; }
+
+std::string shown(const std::string& path) { return quotedText(path, std::string::npos); }
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
+    if (!line.has("--from")) return usage(err, "--from CP is missing");
+    if (!line.has("--to")) return usage(err, "--to CP is missing");
+    if (line.operands.size() > 2) return usage(err, "more than IN and OUT given");
+    std::uint32_t codePages[2] = {};
+    const char* options[2] = {"--from", "--to"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = line.value(options[i]);
+        const auto codePage = codePageOfName(name);
+        if (!codePage || !codePageIsKnown(*codePage)) {
+            return usage(err, std::string(options[i]) + " " + quotedText(name) + " is no code page the library converts with");
+        }
+        codePages[i] = *codePage;
+    }
+    if (sourceLayout(codePages[0]) == CharacterLayout::unsupported) {
+        return usage(err, "code page " + std::to_string(codePages[0]) +
+                              " is a multi-byte code page convert cannot cut into pieces; it reads single-byte code "
+                              "pages, 932, 936, 949, 950 and 65001");
+    }
+    const std::string in = line.operands.size() > 0 ? line.operands[0] : std::string();
+    const std::string outPath = line.operands.size() > 1 ? line.operands[1] : std::string();
+    if (!isStandardStream(in) && !isStandardStream(outPath) && sameFile(in, outPath)) {
+        err << "hostkit: convert: " << shown(in) << " and " << shown(outPath)
+            << " are the same file; writing would destroy the input\n";
+        return kExitProblem;
+    }
+
+    File input;
+    if (isStandardStream(in)) {
+        platform::useBinaryMode(stdin);
+        input.reset(stdin);
+    } else {
+        std::error_code error;
+        if (std::filesystem::is_directory(in, error)) {
+            err << "hostkit: convert: " << shown(in) << " is a directory\n";
+            return kExitProblem;
+        }
+        input.reset(std::fopen(in.c_str(), "rb"));
+        if (!input) {
+            err << "hostkit: convert: " << shown(in) << " cannot be read\n";
+            return kExitProblem;
+        }
+    }
+    File output;
+    if (isStandardStream(outPath)) {
+        platform::useBinaryMode(stdout);
+        output.reset(stdout);
+    } else {
+        output.reset(std::fopen(outPath.c_str(), "wb"));
+        if (!output) {
+            err << "hostkit: convert: " << shown(outPath) << " cannot be written\n";
+            return kExitProblem;
+        }
+    }
+
+    bool writeFailed = false;
+    const ConversionTotals totals = convertPieces(
+        codePages[0], codePages[1],
+        [&](char* buffer, std::size_t capacity) { return std::fread(buffer, 1, capacity, input.get()); },
+        [&](const char* bytes, std::size_t length) {
+            if (!writeFailed && std::fwrite(bytes, 1, length, output.get()) != length) writeFailed = true;
+        });
+    const bool readFailed = std::ferror(input.get()) != 0;
+    if (std::fflush(output.get()) != 0) writeFailed = true;
+    if (output.get() != stdout && std::fclose(output.release()) != 0) writeFailed = true;
+    if (readFailed) {
+        err << "hostkit: convert: " << (isStandardStream(in) ? std::string("standard input") : shown(in))
+            << " could not be read to its end\n";
+        return kExitProblem;
+    }
+    if (writeFailed) {
+        err << "hostkit: convert: " << (isStandardStream(outPath) ? std::string("standard output") : shown(outPath))
+            << " could not be written\n";
+        return kExitProblem;
+    }
+    err << "hostkit: convert: " << totals.substituted << (totals.substituted == 1 ? " character" : " characters")
+        << " substituted (code page " << codePages[0] << " to " << codePages[1] << ")\n";
+    return line.has("--strict") && totals.substituted > 0 ? kExitProblem : kExitSuccess;
+}
+
+}  // namespace
+
+const ToolCommand& convertCommand() {
+    static const ToolCommand command{
+        "convert", {{"--from", true}, {"--to", true}, {"--strict", false}}, kHelp, runConvert};
+    return command;
+}
+
+}  // namespace hostkit

@@ -1,0 +1,185 @@
+#include "pieceConversion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "text/gstringUtil.h"
+
+namespace hostkit {
+
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+
+bool isHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+
+// The length of the UTF-8 sequence a byte begins, 1 for a byte that begins none.
+std::size_t utf8SequenceLength(unsigned char byte) {
+    if (byte >= 0xC2 && byte <= 0xDF) return 2;
+    if (byte >= 0xE0 && byte <= 0xEF) return 3;
+    if (byte >= 0xF0 && byte <= 0xF4) return 4;
+    return 1;
+}
+
+std::uint64_t occurrences(const std::string& text, const std::string& pattern) {
+    std::uint64_t count = 0;
+    if (pattern.empty()) return 0;
+    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + pattern.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Converts runs of text without NUL and counts what they lose.
+class RunConverter {
+public:
+    RunConverter(std::uint32_t from, std::uint32_t to) : from_(from), to_(to) {
+        // The source's own encoding of U+FFFD, when it has one: such bytes widen to
+        // U+FFFD without anything being lost.
+        const std::wstring replacement(1, kReplacement);
+        const std::string encoded = toNarrow(replacement, from);
+        if (!encoded.empty() && toWide(encoded, from) == replacement) replacementBytes_ = encoded;
+        const std::string narrowed = toNarrow(replacement, to);
+        replacementSurvives_ = !narrowed.empty() && toWide(narrowed, to) == replacement;
+    }
+
+    // Converts run (no NUL in it), whose first whole bytes hold whole characters, and
+    // answers the number of substituted characters.
+    std::uint64_t convert(const std::string& run, std::size_t whole, std::string& out) const {
+        const std::wstring wide = toWide(run, from_);
+        out = toNarrow(wide, to_);
+        if (whole == run.size()) return substitutions(run, wide, out);
+        // A character cut short at the end is lost, whatever the platform makes of it
+        // (POSIX U+FFFD, Windows a lone lead byte's default character): it counts once,
+        // and the whole characters before it are counted by themselves.
+        const std::string before = run.substr(0, whole);
+        const std::wstring wideBefore = toWide(before, from_);
+        return 1 + substitutions(before, wideBefore, toNarrow(wideBefore, to_));
+    }
+
+private:
+    // The substituted characters of run, whose characters are all whole, widened to wide
+    // and narrowed to out.
+    std::uint64_t substitutions(const std::string& run, const std::wstring& wide, const std::string& out) const {
+        const auto replacements = static_cast<std::uint64_t>(std::count(wide.begin(), wide.end(), kReplacement));
+        const std::uint64_t genuine = std::min(replacements, occurrences(run, replacementBytes_));
+        std::uint64_t substituted = replacements - genuine;
+        if (toWide(out, to_) == wide) return substituted;
+        // Something did not come back: find out which characters, one by one.
+        for (std::size_t i = 0; i < wide.size();) {
+            const std::size_t length = isHighSurrogate(wide[i]) && i + 1 < wide.size() ? 2 : 1;
+            const std::wstring character = wide.substr(i, length);
+            i += length;
+            if (character[0] == kReplacement) continue;  // counted above
+            if (toWide(toNarrow(character, to_), to_) != character) ++substituted;
+        }
+        if (!replacementSurvives_) substituted += genuine;
+        return substituted;
+    }
+
+    std::uint32_t from_;
+    std::uint32_t to_;
+    std::string replacementBytes_;
+    bool replacementSurvives_ = false;
+};
+
+}  // namespace
+
+bool codePageIsKnown(std::uint32_t codePage) {
+    return toWide("A", codePage) == L"A" && toNarrow(L"A", codePage) == "A";
+}
+
+bool isLeadByte(std::uint32_t codePage, unsigned char byte) {
+    if (codePage == 932) return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+CharacterLayout sourceLayout(std::uint32_t codePage) {
+    if (!codePageIsKnown(codePage)) return CharacterLayout::unsupported;
+    switch (codePage) {
+        case 932:
+        case 936:
+        case 949:
+        case 950: return CharacterLayout::leadByte;
+        case 65001: return CharacterLayout::utf8;
+        default: break;
+    }
+    for (unsigned byte = 1; byte <= 0xFF; ++byte) {
+        const std::string text{static_cast<char>(byte), 'A'};
+        const std::wstring wide = toWide(text, codePage);
+        if (wide.size() != 2 || wide[1] != L'A') return CharacterLayout::unsupported;
+    }
+    return CharacterLayout::singleByte;
+}
+
+std::size_t wholeCharacters(std::uint32_t codePage, CharacterLayout layout, const unsigned char* bytes,
+                            std::size_t length) {
+    switch (layout) {
+        case CharacterLayout::leadByte: {
+            // Trail bytes look like lead bytes: only a walk from a known start tells them apart.
+            std::size_t at = 0;
+            while (at < length) {
+                if (!isLeadByte(codePage, bytes[at])) {
+                    ++at;
+                } else if (at + 1 == length) {
+                    return at;
+                } else {
+                    at += bytes[at + 1] == 0 ? 1 : 2;
+                }
+            }
+            return length;
+        }
+        case CharacterLayout::utf8: {
+            // The last byte that is no continuation byte, within the longest sequence.
+            std::size_t start = length;
+            while (start > 0 && length - start < 4 && isContinuation(bytes[start - 1])) --start;
+            if (start == 0) return length;
+            --start;
+            return length - start < utf8SequenceLength(bytes[start]) ? start : length;
+        }
+        default: return length;
+    }
+}
+
+ConversionTotals convertPieces(std::uint32_t from, std::uint32_t to, const ReadBytes& read, const WriteBytes& write,
+                               std::size_t pieceSize) {
+    pieceSize = std::max<std::size_t>(pieceSize, 8);
+    const CharacterLayout layout = sourceLayout(from);
+    const RunConverter runs(from, to);
+    ConversionTotals totals;
+    std::vector<char> buffer(pieceSize);
+    std::size_t held = 0;  // bytes at the front of buffer: a character the last piece cut
+    std::string converted;
+    const auto put = [&](const char* bytes, std::size_t length) {
+        if (length == 0) return;
+        write(bytes, length);
+        totals.bytesWritten += length;
+    };
+    for (bool atEnd = false; !atEnd;) {
+        const std::size_t got = read(buffer.data() + held, pieceSize - held);
+        totals.bytesRead += got;
+        atEnd = got == 0;
+        const std::size_t available = held + got;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+        // At the end a cut character is converted as it is (and substituted).
+        const std::size_t piece = atEnd ? available : wholeCharacters(from, layout, bytes, available);
+        for (std::size_t at = 0; at < piece;) {
+            const auto* nul = static_cast<const char*>(std::memchr(buffer.data() + at, 0, piece - at));
+            const std::size_t end = nul == nullptr ? piece : static_cast<std::size_t>(nul - buffer.data());
+            if (end > at) {
+                const std::size_t whole = wholeCharacters(from, layout, bytes + at, end - at);
+                totals.substituted += runs.convert(std::string(buffer.data() + at, end - at), whole, converted);
+                put(converted.data(), converted.size());
+            }
+            if (nul != nullptr) put(nul, 1);
+            at = end + (nul != nullptr ? 1 : 0);
+        }
+        held = available - piece;
+        std::memmove(buffer.data(), buffer.data() + piece, held);
+    }
+    return totals;
+}
+
+}  // namespace hostkit
