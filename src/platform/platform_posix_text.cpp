@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix_code_page_extras.h"
+#include "platform/utf16ToUtf8.h"
 
 namespace hostkit::platform {
 
@@ -62,6 +63,14 @@ public:
         return true;
     }
     bool put(char byte) { return put(&byte, 1); }
+    // The UTF-8 of the units from unit to end, each by itself, when it all fits.
+    bool putUnits(const wchar_t* unit, const wchar_t* end) {
+        const auto room = static_cast<std::size_t>(capacity_ - count_);
+        const std::size_t length = encodeUtf16UnitsBounded(unit, end, out_ + count_, room);
+        if (length > room) return false;
+        count_ += static_cast<int>(length);
+        return true;
+    }
     int count() const { return count_; }
 
 private:
@@ -208,25 +217,28 @@ int utf8ToWide(const char* source, wchar_t* out, int capacity, ConversionError* 
     }
 }
 
+// A unit the kernel encodes as 65001 does: a whole element other than NUL that is no
+// surrogate (a surrogate is paired here, and the kernel encodes units alone).
+bool plainUnit(wchar_t element) {
+    const auto value = static_cast<std::uint32_t>(element);
+    return value != 0 && value <= 0xFFFFU && (value < 0xD800U || value > 0xDFFFU);
+}
+
+// The runs between surrogates go through the library's one UTF-16 -> UTF-8 kernel; a
+// pair becomes its four bytes, a lone surrogate U+FFFD.
 int wideToUtf8(const wchar_t* source, char* out, int capacity, ConversionError* error) {
     NarrowWriter writer(out, capacity);
     for (const wchar_t* p = source;;) {
+        const wchar_t* run = p;
+        while (plainUnit(*p)) ++p;
+        if (!writer.putUnits(run, p)) return fail(error, ConversionError::bufferTooSmall);
         const bool last = *p == 0;
-        std::uint32_t codePoint = nextCodePoint(p);
+        const std::uint32_t codePoint = nextCodePoint(p);
         char bytes[4];
         int length;
-        if (codePoint < 0x80U) {
-            bytes[0] = static_cast<char>(codePoint);
-            length = 1;
-        } else if (codePoint < 0x800U) {
-            bytes[0] = static_cast<char>(0xC0U | (codePoint >> 6));
-            bytes[1] = static_cast<char>(0x80U | (codePoint & 0x3FU));
-            length = 2;
-        } else if (codePoint < 0x10000U) {
-            bytes[0] = static_cast<char>(0xE0U | (codePoint >> 12));
-            bytes[1] = static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
-            bytes[2] = static_cast<char>(0x80U | (codePoint & 0x3FU));
-            length = 3;
+        if (codePoint < 0x10000U) {
+            length = static_cast<int>(encodeUtf16UnitValue(codePoint, bytes) - bytes);
+            if (codePoint == 0) bytes[length++] = '\0';  // the terminator, or an element whose unit is 0
         } else {
             bytes[0] = static_cast<char>(0xF0U | (codePoint >> 18));
             bytes[1] = static_cast<char>(0x80U | ((codePoint >> 12) & 0x3FU));
