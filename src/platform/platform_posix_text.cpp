@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -157,13 +158,56 @@ char cp1252FromCodePoint(std::uint32_t codePoint) {
     return kSubstitute;
 }
 
-int wideToCp1252(const wchar_t* source, char* out, int capacity, ConversionError* error) {
-    NarrowWriter writer(out, capacity);
-    for (const wchar_t* p = source;;) {
-        const bool last = *p == 0;
-        if (!writer.put(cp1252FromCodePoint(nextCodePoint(p)))) return fail(error, ConversionError::bufferTooSmall);
-        if (last) return writer.count();
+// Whether a unit is its own byte in 1252: ASCII (the terminator too) and U+00A0 to U+00FF.
+bool ownCp1252Byte(std::uint32_t unit) {
+    return unit <= 0xFFU && (unit & 0xE0U) != 0x80U;
+}
+
+// One character at p as its byte, p moved past it (two units for a pair).
+char nextCp1252Byte(const wchar_t*& p) {
+    const auto unit = static_cast<std::uint32_t>(*p);
+    if (ownCp1252Byte(unit)) {
+        ++p;
+        return static_cast<char>(unit);
     }
+    return cp1252FromCodePoint(nextCodePoint(p));
+}
+
+// The hot path. The length is known first; when the result fits (it is never longer than
+// the source), blocks of eight units that are all their own bytes are written as they
+// are, in a fixed loop the compiler vectorises, and the rest goes character by character.
+int wideToCp1252(const wchar_t* source, char* __restrict out, int capacity, ConversionError* error) {
+    const std::size_t length = std::wcslen(source) + 1;  // the terminator too
+    if (length > static_cast<std::size_t>(capacity)) {
+        // Too small, unless pairs make the result shorter: checked all the way.
+        int count = 0;
+        for (const wchar_t* p = source;;) {
+            const bool last = *p == 0;
+            const char byte = nextCp1252Byte(p);
+            if (count == capacity) return fail(error, ConversionError::bufferTooSmall);
+            out[count++] = byte;
+            if (last) return count;
+        }
+    }
+    const wchar_t* p = source;
+    const wchar_t* const end = source + length;
+    char* o = out;
+    while (end - p >= 8) {
+        std::uint32_t others = 0;
+        for (int j = 0; j < 8; ++j) {
+            const auto unit = static_cast<std::uint32_t>(p[j]);
+            o[j] = static_cast<char>(unit);
+            others |= static_cast<std::uint32_t>(!ownCp1252Byte(unit));
+        }
+        if (others == 0) {
+            p += 8;
+            o += 8;
+            continue;
+        }
+        for (const wchar_t* const block = p + 8; p < block;) *o++ = nextCp1252Byte(p);
+    }
+    while (p < end) *o++ = nextCp1252Byte(p);
+    return static_cast<int>(o - out);
 }
 
 // --- UTF-8 -----------------------------------------------------------------------

@@ -274,16 +274,17 @@ std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uin
     if (length == 0) return copyTruncated(text, 0, out, capacity);
     if (codePage == kUtf8CodePage) return utf8Into(text, length, out, capacity);
     if (length > (static_cast<std::size_t>(INT_MAX) - 3) / 3) throw std::bad_alloc();
-    // The platform reads wide elements up to a NUL: the units up to the first one.
-    const std::size_t units = lengthUpToNul(text, length);
-    WorkingBuffer<wchar_t> source(units + 1);
-    for (std::size_t i = 0; i < units; ++i) source.data()[i] = static_cast<wchar_t>(text[i]);
-    source.data()[units] = L'\0';
+    // The platform reads wide elements up to a NUL: the units up to the first one (the
+    // rest is never read), terminated.
+    WorkingBuffer<wchar_t> source(length + 1);
+    wchar_t* const units = source.data();
+    for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<wchar_t>(text[i]);
+    units[length] = L'\0';
     const platform::WideToMultiByteFn convert = platform::converters().wideToMultiByte;
     std::size_t result = 0;
-    if (convertStraightInto(convert, codePage, source.data(), out, capacity, result)) return result;
+    if (convertStraightInto(convert, codePage, units, out, capacity, result)) return result;
     WorkingBuffer<char, kLargeStackBufferBytes> buffer(3 * length + 3);
-    result = convertInto(convert, codePage, source.data(), buffer.data(), 3 * length + 3);
+    result = convertInto(convert, codePage, units, buffer.data(), 3 * length + 3);
     return copyTruncated(buffer.data(), result, out, capacity);
 }
 
