@@ -103,8 +103,11 @@ char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
             unit += kBlock;
             out += kBlock;
         } else {
-            out = encodeUtf16UnitsPortable(unit, unit + kBlock, out);
-            unit += kBlock;
+            // Text that is not ASCII here mostly goes on that way: the next few blocks by
+            // the portable path, without a test each.
+            const Unit* const stretch = unit + std::min<std::ptrdiff_t>(end - unit, 4 * kBlock);
+            out = encodeUtf16UnitsPortable(unit, stretch, out);
+            unit = stretch;
         }
     }
 #endif
