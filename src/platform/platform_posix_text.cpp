@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/platform.h"
@@ -79,6 +80,11 @@ private:
     int capacity_;
     int count_ = 0;
 };
+
+// All the bits of a wide element (wchar_t is signed here).
+std::uint32_t elementBits(wchar_t element) {
+    return static_cast<std::make_unsigned_t<wchar_t>>(element);
+}
 
 bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800U && unit <= 0xDBFFU; }
 bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00U && unit <= 0xDFFFU; }
@@ -165,7 +171,7 @@ bool ownCp1252Byte(std::uint32_t unit) {
 
 // One character at p as its byte, p moved past it (two units for a pair).
 char nextCp1252Byte(const wchar_t*& p) {
-    const auto unit = static_cast<std::uint32_t>(*p);
+    const std::uint32_t unit = elementBits(*p);
     if (ownCp1252Byte(unit)) {
         ++p;
         return static_cast<char>(unit);
@@ -195,7 +201,7 @@ int wideToCp1252(const wchar_t* source, char* __restrict out, int capacity, Conv
     while (end - p >= 8) {
         std::uint32_t others = 0;
         for (int j = 0; j < 8; ++j) {
-            const auto unit = static_cast<std::uint32_t>(p[j]);
+            const std::uint32_t unit = elementBits(p[j]);
             o[j] = static_cast<char>(unit);
             others |= static_cast<std::uint32_t>(!ownCp1252Byte(unit));
         }
@@ -264,7 +270,7 @@ int utf8ToWide(const char* source, wchar_t* out, int capacity, ConversionError* 
 // A unit the kernel encodes as 65001 does: a whole element other than NUL that is no
 // surrogate (a surrogate is paired here, and the kernel encodes units alone).
 bool plainUnit(wchar_t element) {
-    const auto value = static_cast<std::uint32_t>(element);
+    const std::uint32_t value = elementBits(element);
     return value != 0 && value <= 0xFFFFU && (value < 0xD800U || value > 0xDFFFU);
 }
 
