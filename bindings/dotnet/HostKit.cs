@@ -137,7 +137,7 @@ namespace HostKit
                 ulong length = hostkit_to_narrow(units, size, codePage, output, Size(room)).ToUInt64();
                 var result = new byte[length];
                 if (length < (ulong)room) {
-                    for (int i = 0; i < (int)length; ++i) result[i] = output[i];
+                    Marshal.Copy(new IntPtr(output), result, 0, (int)length);
                     return result;
                 }
                 var whole = new byte[length + 1];
@@ -173,7 +173,7 @@ namespace HostKit
                 byte[] path;
                 if (length < StackUnits) {
                     path = new byte[length];
-                    for (int i = 0; i < (int)length; ++i) path[i] = output[i];
+                    Marshal.Copy(new IntPtr(output), path, 0, (int)length);
                 } else {
                     var whole = new byte[length + 1];
                     fixed (byte* large = whole) {
