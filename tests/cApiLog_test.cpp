@@ -47,6 +47,21 @@ TEST(CApiLog, EachTextIsOneLineOfTheLogAndANullTextIsNone) {
     EXPECT_EQ(bytes.substr(offset), "first report\r\n\r\nsecond report\r\n-eof-\r\n");
 }
 
+// A CR LF in a report is one line end: it reaches the file as CR LF, not CR CR LF. A
+// CR or LF by itself stays what it was (the LF becomes the file's CR LF, as always).
+TEST(CApiLog, CrLfInAReportIsOneLineEnd) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kHostChild, "lineEnds", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "System.Exception: failed\r\n   at Host.Main()\r\n"
+                                    "ends in CR LF\r\n\r\n"
+                                    "a bare\rCR and a bare\r\nLF\r\n" +
+                                        std::string(700, 'x') + "\r\nlong\r\n-eof-\r\n");
+}
+
 TEST(CApiLog, ThePathIsAnsweredWithoutCreatingTheLog) {
     const Directories dirs = directories();
     const std::string earlier = "the file of an earlier run\r\n";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <new>
 #include <string>
 #include <vector>
@@ -53,6 +54,23 @@ TEST(CApiText, LengthIsHonouredAndNullTextIsEmpty) {
     std::uint16_t out[2] = {0x7777, 0x7777};
     EXPECT_EQ(hostkit_to_wide("abc", 3, 12345, out, 2), 0U);  // unknown code page
     EXPECT_EQ(out[0], 0);
+}
+
+// A length no buffer can have is refused before anything is computed from it.
+TEST(CApiText, LengthsNoBufferCanHaveAnswerZero) {
+    const std::uint16_t units[] = {'a', 'b'};
+    for (std::size_t length : {SIZE_MAX, SIZE_MAX / 2, std::size_t{1} << (sizeof(std::size_t) * 8 - 2)}) {
+        for (std::uint32_t codePage : {1252U, 65001U}) {
+            char narrow[4] = {'x', 'x', 'x', 'x'};
+            EXPECT_EQ(hostkit_to_narrow(units, length, codePage, narrow, sizeof narrow), 0U) << length;
+            EXPECT_EQ(narrow[0], 0);
+        }
+    }
+    for (std::size_t length : {SIZE_MAX, SIZE_MAX / 2 + 1}) {
+        std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};
+        EXPECT_EQ(hostkit_to_wide("ab", length, 1252, wide, 4), 0U) << length;
+        EXPECT_EQ(wide[0], 0);
+    }
 }
 
 // An exception inside (here the platform running out of memory) answers 0 and leaves

@@ -24,7 +24,6 @@ std::u16string translated(hostkit_entry* entry, const char* key) {
 // Must run first in its process, as ctest runs every test by itself.
 TEST(Entry, TheFirstRequestSelectsEnglishOnceForEveryThread) {
     const hostkit::Translator& translator = hostkit::processTranslator();
-    EXPECT_EQ(translated(nullptr, "Date:"), u"Date:");  // before the entry: the keys
     EXPECT_EQ(translator.currentCatalog(), nullptr);
 
     std::vector<hostkit_entry*> seen(8, nullptr);

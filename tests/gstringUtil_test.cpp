@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/utf16ToUtf8.h"
 #include "textLiterals.h"
 
 namespace hostkit {
@@ -328,6 +331,129 @@ TEST(CodePageConversion, ConvertsOnManyThreadsAtOnce) {
     EXPECT_EQ(failures.load(), 0);
 }
 
+// --- the UTF-16 -> UTF-8 kernel -----------------------------------------------------
+
+// Texts that take every path of the kernel: ASCII blocks at every offset, a NUL or a
+// non-ASCII unit in the middle of a block, two- and three-byte units, surrogates.
+std::vector<std::u16string> kernelTexts() {
+    std::vector<std::u16string> texts = {
+        u"", u"a", u"The quick brown fox jumps over the lazy dog, 0123456789 times over and over.",
+        u"Gr\u00FC\u00DFe \u041F\u0440\u0438\u0432\u0435\u0442 \u4F60\u597D\u3002 \uFFFF\u0800\u07FF\u0080\u007F",
+        std::u16string(u"0123456789abcdef\0ghijklmnopqrstuv", 33),            // a NUL inside a block
+        u"\xD83D\xDE00 pairs \xD800 and lone \xDC00 surrogates, all by themselves....",  // U+1F600 and lone halves
+    };
+    for (std::size_t at = 0; at < 40; ++at) {
+        std::u16string text(48, u'x');
+        text[at] = u'\u00E9';  // U+00E9 LATIN SMALL LETTER E WITH ACUTE in each place of the blocks
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+template <typename Unit>
+std::string encodedBy(char* (*encode)(const Unit*, const Unit*, char*), const std::u16string& text) {
+    const std::vector<Unit> units(text.begin(), text.end());
+    std::string out(3 * units.size() + 16, '\x55');
+    char* const end = encode(units.data(), units.data() + units.size(), &out[0]);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
+}
+
+// The vectorised path (where the target has SSE2) and the portable one give the same
+// bytes, for UTF-16 units and for wide elements, and the same as toUtf8 always gave.
+TEST(Utf16ToUtf8Kernel, VectorAndPortablePathsGiveTheSameBytes) {
+    for (const std::u16string& text : kernelTexts()) {
+        const std::string portable = encodedBy<std::uint16_t>(platform::encodeUtf16UnitsPortable, text);
+        EXPECT_EQ(encodedBy<std::uint16_t>(platform::encodeUtf16Units, text), portable);
+        EXPECT_EQ(encodedBy<wchar_t>(platform::encodeUtf16Units, text), portable);
+        EXPECT_EQ(encodedBy<wchar_t>(platform::encodeUtf16UnitsPortable, text), portable);
+        EXPECT_EQ(toUtf8(std::wstring(text.begin(), text.end())), portable);
+        const std::vector<std::uint16_t> units(text.begin(), text.end());
+        EXPECT_EQ(platform::utf8LengthOfUtf16Units(units.data(), units.data() + units.size()), portable.size());
+    }
+    // Each unit by itself, surrogates included: U+D83D, U+DE00 as three bytes each.
+    EXPECT_EQ(encodedBy<std::uint16_t>(platform::encodeUtf16Units, u"\xD83D\xDE00"), "\xED\xA0\xBD\xED\xB8\x80");
+}
+
+// A room too small for the whole: the leading bytes that fit, and the whole length.
+TEST(Utf16ToUtf8Kernel, BoundedEncodingFillsTheRoomAndCountsTheRest) {
+    for (const std::u16string& text : kernelTexts()) {
+        const std::vector<std::uint16_t> units(text.begin(), text.end());
+        const std::string whole = encodedBy<std::uint16_t>(platform::encodeUtf16UnitsPortable, text);
+        for (std::size_t room = 0; room <= whole.size() + 1; ++room) {
+            std::string out(room + 1, '\x55');
+            EXPECT_EQ(platform::encodeUtf16UnitsBounded(units.data(), units.data() + units.size(), &out[0], room),
+                      whole.size());
+            const std::size_t kept = std::min(room, whole.size());
+            EXPECT_EQ(out.substr(0, kept), whole.substr(0, kept)) << "room " << room;
+            EXPECT_EQ(out[room], '\x55') << "room " << room;
+        }
+    }
+}
+
+// --- the conversions into a caller's buffer ---------------------------------------------
+
+// What the buffer convention makes of a whole result: at most capacity-1 elements and a
+// terminator; the rest of the buffer untouched.
+template <typename Unit, typename Text>
+std::vector<Unit> expectedBuffer(const Text& whole, std::size_t capacity, Unit untouched) {
+    std::vector<Unit> buffer(capacity + 1, untouched);
+    if (capacity == 0) return buffer;
+    const std::size_t kept = std::min(whole.size(), capacity - 1);
+    for (std::size_t i = 0; i < kept; ++i) {
+        buffer[i] = static_cast<Unit>(static_cast<std::make_unsigned_t<typename Text::value_type>>(whole[i]));
+    }
+    buffer[kept] = 0;
+    return buffer;
+}
+
+struct IntoCase {
+    std::string narrow;
+    std::wstring wide;
+    std::uint32_t codePage;
+};
+
+// The buffer forms give the string forms' results byte for byte, whatever the buffer:
+// straight into it when it fits, counted when it does not.
+TEST(ConversionIntoABuffer, GivesTheStringFormsResultTruncatedToTheBuffer) {
+    const IntoCase cases[] = {
+        {"Gr\xF6\xDF" "e \x80 \x96", L"", 1252},                           // U+00F6, U+00DF, U+20AC, U+2013
+        {std::string("ab\0cd", 5), L"", 1252},                              // a NUL ends the conversion
+        {"\xE6\x97\xA5\xE6\x9C\xAC caf\xC3\xA9", L"", 65001},              // U+65E5 U+672C, U+00E9
+        {"\x93\xFA\x96\x7B", L"", 932},                                     // U+65E5 U+672C in 932
+        {"", L"\u00E9t\u00E9 \u20AC \u4E00 \xD83D\xDE00", 1252},            // U+4E00 and U+1F600 become "?"
+        {"", L"\u00E9t\u00E9 \u20AC \u4E00 \xD83D\xDE00", 65001},
+        {"", std::wstring(L"ab\0cd\u00E9", 6), 65001},                       // 65001 drops the NUL and goes on
+        {"", std::wstring(L"ab\0cd", 5), 1252},                             // the others end at it
+        {"", L"\u65E5\u672C\u8A9E", 932},
+        {"", std::wstring(600, L'\u0416'), 65001},                          // longer than every stack buffer
+        {std::string(3000, '\xE9'), L"", 1252},
+        {"abc", L"abc", 12345},                                             // a code page nobody knows
+    };
+    for (const IntoCase& c : cases) {
+        for (std::size_t capacity : {0, 1, 2, 3, 5, 8, 64, 5000, 10000}) {
+            if (!c.narrow.empty()) {
+                const std::wstring whole = toWide(c.narrow, c.codePage);
+                std::vector<std::uint16_t> out(capacity + 1, 0x7777);
+                EXPECT_EQ(toWideIntoFromUnterminated(c.narrow.data(), c.narrow.size(), c.codePage,
+                                                     capacity == 0 ? nullptr : out.data(), capacity),
+                          whole.size());
+                EXPECT_EQ(out, expectedBuffer<std::uint16_t>(whole, capacity, 0x7777))
+                    << c.codePage << " capacity " << capacity;
+            }
+            if (!c.wide.empty()) {
+                const std::string whole = toNarrow(c.wide, c.codePage);
+                const std::vector<std::uint16_t> units(c.wide.begin(), c.wide.end());
+                std::vector<char> out(capacity + 1, 'x');
+                EXPECT_EQ(toNarrowInto(units.data(), units.size(), c.codePage, capacity == 0 ? nullptr : out.data(),
+                                       capacity),
+                          whole.size());
+                EXPECT_EQ(out, expectedBuffer<char>(whole, capacity, 'x')) << c.codePage << " capacity " << capacity;
+            }
+        }
+    }
+}
+
 // --- the platform failing on purpose ------------------------------------------------
 
 // Replaces the converters for one test and puts the system's back.
@@ -404,6 +530,39 @@ int fillNarrowWithoutTerminator(std::uint32_t, const wchar_t*, char* out, int ca
 }
 
 #ifdef NDEBUG
+// The platform writes a few units, then says the buffer was too small.
+int writeTwoWide(std::uint32_t, const char*, wchar_t* out, int, platform::ConversionError* error) {
+    out[0] = L'a';
+    out[1] = L'b';
+    *error = platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
+int writeTwoNarrow(std::uint32_t, const wchar_t*, char* out, int, platform::ConversionError* error) {
+    out[0] = 'a';
+    out[1] = 'b';
+    *error = platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
+// What the platform did not write is never searched for the NUL: a buffer that held
+// other text before (the previous conversion's, in the same place) gives only "ab".
+TEST_F(FakePlatform, BufferTooSmallReadsOnlyWhatThePlatformWrote) {
+    for (int round = 0; round < 2; ++round) {
+        platform::converters().multiByteToWide = fillWideWithoutTerminator;
+        platform::converters().wideToMultiByte = fillNarrowWithoutTerminator;
+        EXPECT_EQ(toWide("abcdef", 1252), std::wstring(12, L'w'));
+        EXPECT_EQ(toNarrow(L"abcdef", 1252), std::string(21, 'n'));
+        platform::converters().multiByteToWide = writeTwoWide;
+        platform::converters().wideToMultiByte = writeTwoNarrow;
+        EXPECT_EQ(toWide("abcdef", 1252), L"ab");
+        EXPECT_EQ(toNarrow(L"abcdef", 1252), "ab");
+        std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};
+        EXPECT_EQ(toWideIntoFromUnterminated("abcdef", 6, 1252, wide, 4), 2U);
+        EXPECT_EQ(wide[2], 0);
+    }
+}
+
 TEST_F(FakePlatform, BufferTooSmallKeepsThePartialTextWithinTheBuffer) {
     platform::converters().multiByteToWide = fillWideWithoutTerminator;
     platform::converters().wideToMultiByte = fillNarrowWithoutTerminator;

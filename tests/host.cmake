@@ -10,5 +10,7 @@ add_custom_target(hostkit_entry_catalog ALL DEPENDS ${HOSTKIT_ENTRY_DIR}/en.mo)
 
 hostkit_add_test_in(entry_test ${HOSTKIT_ENTRY_DIR} entry_test.cpp)
 add_dependencies(entry_test hostkit_entry_catalog)
+hostkit_add_test_in(entryRace_test ${HOSTKIT_ENTRY_DIR} entryRace_test.cpp)
+add_dependencies(entryRace_test hostkit_entry_catalog)
 hostkit_add_test_in(entryWithoutCatalog_test ${HOSTKIT_LOCALISATION_DIR}/entryWithoutCatalog
   entryWithoutCatalog_test.cpp)

@@ -55,6 +55,13 @@ int main(int argc, char** argv) {
         hostkit_log_line(entry, "");
         hostkit_log_line(entry, "second report");
         printPath(entry);
+    } else if (scenario == "lineEnds") {
+        // As .NET's Exception.ToString() gives a report: CR LF between its lines.
+        hostkit_log_line(entry, "System.Exception: failed\r\n   at Host.Main()");
+        hostkit_log_line(entry, "ends in CR LF\r\n");
+        hostkit_log_line(entry, "a bare\rCR and a bare\nLF");
+        hostkit_log_line(entry, std::string(700, 'x').append("\r\nlong").c_str());  // longer than the stack
+        printPath(entry);
     } else if (scenario == "path") {
         printPath(entry);
     } else if (scenario == "wide-path") {

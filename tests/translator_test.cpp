@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogTestSupport.h"
 #include "text/gstringUtil.h"
@@ -13,6 +15,12 @@ namespace {
 
 using test::catalogPath;
 using test::units;
+using test::buildCatalog;
+using test::enMessages;
+using test::enMisses;
+using test::Message;
+using test::removeFile;
+using test::writeFile;
 
 // --- skipContextPrefix and codePageForLanguage ----------------------------------------
 
@@ -170,6 +178,21 @@ TEST(Translator, ReleaseEmptiesEverything) {
     EXPECT_EQ(translator.translate("Open", 1252), L"Open");
 }
 
+// A translation that is empty up to its first NUL (a descriptor pointing at a NUL, say)
+// is no translation: the key comes back, in the buffer form too.
+TEST(Translator, ATranslationEmptyBeforeItsFirstNulGivesTheKey) {
+    const std::string path = "crafted-en.mo";
+    writeFile(path, buildCatalog({{"Empty", std::string("\0tail", 5)}, {"Plain", "Fine"}}).bytes);
+    Translator translator;
+    ASSERT_TRUE(translator.selectCatalog(path));
+    EXPECT_EQ(translator.translate("Empty", 1252), L"Empty");
+    EXPECT_EQ(translator.translate("Plain", 1252), L"Fine");
+    const Translator::Found found = translator.find("Empty", 5, 1252);
+    EXPECT_EQ(std::string(found.text, found.length), "Empty");
+    EXPECT_EQ(found.codePage, kAnsiCodePage);
+    removeFile(path);
+}
+
 // --- the free translate on the process-wide translator ---------------------------------
 
 class ProcessTranslator : public testing::Test {
@@ -251,6 +274,33 @@ TEST_F(ProcessTranslator, TheEnglishCatalogueInEveryVariantGivesTheSameText) {
             EXPECT_EQ(translate(key.c_str()), toWide(std::string(skipContextPrefix(key.c_str())), 0)) << key;
         }
     }
+}
+
+// The buffer form gives what the string form gives, cut to the buffer the same way, for
+// every entry of en.po, its misses and the keys with a context tag.
+TEST_F(ProcessTranslator, TheBufferFormGivesTheStringFormsTextTruncatedToTheBuffer) {
+    ASSERT_TRUE(processTranslator().selectCatalog(catalogPath("en")));
+    std::vector<std::string> keys = enMisses();
+    for (const Message& message : enMessages()) {
+        keys.push_back(message.key);
+        keys.push_back("m|" + message.key);
+    }
+    for (const std::string& key : keys) {
+        const std::wstring whole = translate(key.c_str());
+        for (std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{3}, whole.size(), whole.size() + 1,
+                                     std::size_t{4096}}) {
+            std::vector<std::uint16_t> out(capacity + 1, 0x7777);
+            EXPECT_EQ(translate(key.c_str(), capacity == 0 ? nullptr : out.data(), capacity), whole.size()) << key;
+            if (capacity == 0) continue;
+            const std::size_t kept = std::min(whole.size(), capacity - 1);
+            for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(out[i], static_cast<std::uint16_t>(whole[i])) << key;
+            EXPECT_EQ(out[kept], 0) << key;
+            EXPECT_EQ(out[capacity], 0x7777) << key;  // nothing beyond the buffer
+        }
+    }
+    std::uint16_t out[2] = {0x7777, 0x7777};
+    EXPECT_EQ(translate(nullptr, out, 2), 0U);
+    EXPECT_EQ(out[0], 0);
 }
 
 }  // namespace

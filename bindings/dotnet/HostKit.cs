@@ -1,124 +1,181 @@
 // The managed host's view of hostkit: a static class over the library's C interface.
-// Every text the library hands back comes in two calls, the first asking for the length
-// and the second filling a buffer of that size. Keys and log texts cross as narrow text
-// in the system code page (code page 0), made by the library's own hostkit_to_narrow.
+// Each operation is one native call into a buffer on the stack; only a result longer than
+// that buffer costs a second call, into a buffer of the length the first one answered.
+// Keys and log texts cross as narrow text in the system code page (code page 0): an ASCII
+// text is narrowed here, anything else by the library's own hostkit_to_narrow.
 using System;
 using System.Runtime.InteropServices;
 
 namespace HostKit
 {
-    public static class Library
+    /// <summary>The hostkit library: translation, code-page conversion and the error log.</summary>
+    public static unsafe class Library
     {
         const string Native = "hostkit";
 
-        // The system ANSI code page, in which the library reads keys and log texts.
+        /// <summary>The system ANSI code page (0), in which the library reads keys and log texts.</summary>
         public const uint AnsiCodePage = 0;
+
+        // Results up to this many elements come back in one call.
+        const int StackUnits = 256;
 
         [DllImport(Native, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr hostkit_entry_get();
 
         [DllImport(Native, CallingConvention = CallingConvention.Cdecl)]
-        static extern UIntPtr hostkit_translate(IntPtr entry, byte[] key, [Out] ushort[] output, UIntPtr capacity);
+        static extern UIntPtr hostkit_translate(IntPtr entry, byte* key, char* output, UIntPtr capacity);
 
         [DllImport(Native, CallingConvention = CallingConvention.Cdecl)]
-        static extern UIntPtr hostkit_to_wide(byte[] text, UIntPtr length, uint codePage, [Out] ushort[] output,
+        static extern UIntPtr hostkit_to_wide(byte* text, UIntPtr length, uint codePage, char* output,
                                               UIntPtr capacity);
 
         [DllImport(Native, CallingConvention = CallingConvention.Cdecl)]
-        static extern UIntPtr hostkit_to_narrow(ushort[] text, UIntPtr length, uint codePage, [Out] byte[] output,
+        static extern UIntPtr hostkit_to_narrow(char* text, UIntPtr length, uint codePage, byte* output,
                                                 UIntPtr capacity);
 
         [DllImport(Native, CallingConvention = CallingConvention.Cdecl)]
-        static extern void hostkit_log_line(IntPtr entry, byte[] text);
+        static extern void hostkit_log_line(IntPtr entry, byte* text);
 
         [DllImport(Native, CallingConvention = CallingConvention.Cdecl)]
-        static extern UIntPtr hostkit_log_path(IntPtr entry, [Out] byte[] output, UIntPtr capacity);
-
-        [DllImport(Native, CallingConvention = CallingConvention.Cdecl)]
-        static extern UIntPtr hostkit_log_path_w(IntPtr entry, [Out] ushort[] output, UIntPtr capacity);
+        static extern UIntPtr hostkit_log_path_w(IntPtr entry, char* output, UIntPtr capacity);
 
         // The process-wide entry object; obtaining it first selects the "en" catalogue.
         static readonly IntPtr entry = hostkit_entry_get();
 
-        // A call that follows the library's buffer convention: it writes at most
-        // capacity - 1 elements and a terminator, and answers the whole length.
-        delegate UIntPtr BufferCall<T>(T[] output, UIntPtr capacity);
-
-        static T[] Fetch<T>(BufferCall<T> call)
+        static UIntPtr Size(int count)
         {
-            ulong length = call(null, UIntPtr.Zero).ToUInt64();
-            if (length == 0) return new T[0];
-            var buffer = new T[length + 1];
-            ulong written = call(buffer, new UIntPtr(length + 1)).ToUInt64();
-            // A second answer that differs means the text failed to convert this time.
-            if (written != length) return new T[0];
-            Array.Resize(ref buffer, (int)length);
-            return buffer;
+            return new UIntPtr((uint)count);
         }
 
-        static ushort[] Units(string text)
+        // text as a NUL-terminated narrow text in the system code page, into narrow when it
+        // is ASCII and fits (the answer is then narrow itself), else in a new array.
+        static byte[] NarrowKey(string text, byte* narrow, int room, out bool onStack)
         {
-            var units = new ushort[text.Length];
-            for (int i = 0; i < text.Length; ++i) units[i] = text[i];
-            return units;
+            onStack = false;
+            if (text.Length < room) {
+                int i = 0;
+                for (; i < text.Length && text[i] < 0x80; ++i) narrow[i] = (byte)text[i];
+                if (i == text.Length) {
+                    narrow[i] = 0;
+                    onStack = true;
+                    return null;
+                }
+            }
+            byte[] bytes = ToNarrow(text, AnsiCodePage);
+            var terminated = new byte[bytes.Length + 1];
+            Buffer.BlockCopy(bytes, 0, terminated, 0, bytes.Length);
+            return terminated;
         }
 
-        static string Text(ushort[] units)
-        {
-            var chars = new char[units.Length];
-            for (int i = 0; i < units.Length; ++i) chars[i] = (char)units[i];
-            return new string(chars);
-        }
-
-        // text as a NUL-terminated narrow text in the system code page.
-        static byte[] NarrowKey(string text)
-        {
-            byte[] narrow = ToNarrow(text ?? "", AnsiCodePage);
-            Array.Resize(ref narrow, narrow.Length + 1);
-            return narrow;
-        }
-
-        // The translation of a message key (optionally led by a context tag such as
-        // "m|"); a key without a translation comes back as itself.
+        /// <summary>
+        /// The translation of a message key, optionally led by a context tag such as "m|", from the
+        /// catalogue selected when the library was first used ("en.mo" in the current directory).
+        /// The key is passed in the system ANSI code page (code page 0); the translation is widened
+        /// in the code page of the catalogue's language.
+        /// </summary>
+        /// <returns>The translation; the key itself when there is none (or no catalogue); an empty
+        /// string for a null or empty key, and when the library fails (memory exhaustion).</returns>
         public static string Translate(string key)
         {
             if (key == null) return "";
-            byte[] narrow = NarrowKey(key);
-            return Text(Fetch<ushort>((output, capacity) => hostkit_translate(entry, narrow, output, capacity)));
+            byte* narrow = stackalloc byte[StackUnits];
+            bool onStack;
+            byte[] heapKey = NarrowKey(key, narrow, StackUnits, out onStack);
+            fixed (byte* pinned = heapKey) {
+                byte* keyBytes = onStack ? narrow : pinned;
+                char* output = stackalloc char[StackUnits];
+                ulong length = hostkit_translate(entry, keyBytes, output, Size(StackUnits)).ToUInt64();
+                if (length < StackUnits) return new string(output, 0, (int)length);
+                var whole = new char[length + 1];
+                fixed (char* large = whole) {
+                    // A second answer that differs means the text failed to translate this time.
+                    if (hostkit_translate(entry, keyBytes, large, new UIntPtr(length + 1)).ToUInt64() != length) return "";
+                    return new string(large, 0, (int)length);
+                }
+            }
         }
 
-        // Narrow text in codePage widened to a string; empty when the library refuses
-        // the code page.
+        /// <summary>Narrow text in a Windows code page widened to a string (UTF-16).</summary>
+        /// <param name="text">The bytes; conversion ends at the first NUL byte.</param>
+        /// <param name="codePage">The code page of the bytes: 0 for the system ANSI code page, 65001
+        /// for UTF-8, 1252, 932, 936, 949 and the others the platform knows.</param>
+        /// <returns>The text; invalid bytes become the platform's substitute. An empty string for null
+        /// or empty text, for a code page the library refuses, and when the library fails.</returns>
         public static string ToWide(byte[] text, uint codePage)
         {
             if (text == null || text.Length == 0) return "";
-            var length = new UIntPtr((ulong)text.Length);
-            return Text(Fetch<ushort>((output, capacity) => hostkit_to_wide(text, length, codePage, output, capacity)));
+            fixed (byte* bytes = text) {
+                char* output = stackalloc char[StackUnits];
+                var size = Size(text.Length);
+                ulong length = hostkit_to_wide(bytes, size, codePage, output, Size(StackUnits)).ToUInt64();
+                if (length < StackUnits) return new string(output, 0, (int)length);
+                var whole = new char[length + 1];
+                fixed (char* large = whole) {
+                    if (hostkit_to_wide(bytes, size, codePage, large, new UIntPtr(length + 1)).ToUInt64() != length) return "";
+                    return new string(large, 0, (int)length);
+                }
+            }
         }
 
-        // text narrowed to codePage (65001: UTF-8); a character the code page cannot
-        // represent becomes a substitute.
+        /// <summary>A string narrowed to a Windows code page.</summary>
+        /// <param name="text">The text; conversion ends at its first NUL character, except in 65001,
+        /// which leaves NUL characters out and converts what follows them.</param>
+        /// <param name="codePage">The code page to narrow to: 0 for the system ANSI code page, 65001 for
+        /// UTF-8 (each UTF-16 unit encoded by itself), 1252, 932, 936, 949 and the others the platform
+        /// knows.</param>
+        /// <returns>The bytes, without a terminator; a character the code page cannot represent becomes
+        /// a substitute. An empty array for null or empty text, for a code page the library refuses,
+        /// and when the library fails.</returns>
         public static byte[] ToNarrow(string text, uint codePage)
         {
             if (string.IsNullOrEmpty(text)) return new byte[0];
-            ushort[] units = Units(text);
-            var length = new UIntPtr((ulong)units.Length);
-            return Fetch<byte>((output, capacity) => hostkit_to_narrow(units, length, codePage, output, capacity));
+            // Three bytes a unit is the most any code page needs.
+            int room = text.Length <= (StackUnits * 4) / 3 ? 3 * text.Length + 1 : StackUnits * 4;
+            fixed (char* units = text) {
+                byte* output = stackalloc byte[room];
+                var size = Size(text.Length);
+                ulong length = hostkit_to_narrow(units, size, codePage, output, Size(room)).ToUInt64();
+                var result = new byte[length];
+                if (length < (ulong)room) {
+                    Marshal.Copy(new IntPtr(output), result, 0, (int)length);
+                    return result;
+                }
+                var whole = new byte[length + 1];
+                fixed (byte* large = whole) {
+                    if (hostkit_to_narrow(units, size, codePage, large, new UIntPtr(length + 1)).ToUInt64() != length)
+                        return new byte[0];
+                }
+                Buffer.BlockCopy(whole, 0, result, 0, (int)length);
+                return result;
+            }
         }
 
-        // Writes text and a line end to the error log as one report.
+        /// <summary>Writes text and a line end to the error log as one report. The text is passed in
+        /// the system ANSI code page (code page 0); a CR LF in it is one line end. A null text writes
+        /// nothing; a failure of the library (the log cannot be opened, memory) is silent.</summary>
         public static void LogLine(string text)
         {
-            hostkit_log_line(entry, NarrowKey(text));
+            byte* narrow = stackalloc byte[StackUnits];
+            bool onStack;
+            byte[] heapText = NarrowKey(text ?? "", narrow, StackUnits, out onStack);
+            fixed (byte* pinned = heapText) hostkit_log_line(entry, onStack ? narrow : pinned);
         }
 
-        // The full path of the error log, exactly as the file is named, whatever the
-        // script of its folder.
+        /// <summary>The full path of the error log ("errors.txt" in the user's temporary directory),
+        /// exactly as the file is named, whatever the script of its folder (elsewhere than Windows: the
+        /// path's bytes read as UTF-8); an empty string when the library fails.</summary>
         public static string LogPath
         {
             get
             {
-                return Text(Fetch<ushort>((output, capacity) => hostkit_log_path_w(entry, output, capacity)));
+                char* output = stackalloc char[StackUnits];
+                ulong length = hostkit_log_path_w(entry, output, Size(StackUnits)).ToUInt64();
+                if (length < StackUnits) return new string(output, 0, (int)length);
+                var whole = new char[length + 1];
+                fixed (char* large = whole) {
+                    if (hostkit_log_path_w(entry, large, new UIntPtr(length + 1)).ToUInt64() != length) return "";
+                    return new string(large, 0, (int)length);
+                }
             }
         }
     }

@@ -12,7 +12,7 @@ if(NOT MCS OR NOT MONO)
 endif()
 
 file(REMOVE ${WORK_DIR}/errors.txt)
-execute_process(COMMAND ${MCS} -nologo -warnaserror -target:exe -out:${WORK_DIR}/LibraryTest.exe ${SOURCES}
+execute_process(COMMAND ${MCS} -nologo -warnaserror -unsafe -target:exe -out:${WORK_DIR}/LibraryTest.exe ${SOURCES}
   RESULT_VARIABLE compiled)
 if(NOT compiled EQUAL 0)
   message(FATAL_ERROR "mcs failed (${compiled})")

@@ -10,11 +10,14 @@ hostkit_entry* HOSTKIT_CALL hostkit_entry_get(void) {
     return &hostkit::processEntry();
 }
 
-// The entry is not needed to translate: the translator is process-wide. A host that
-// translates before it has the entry gets the keys back.
+// The entry object is obtained first, whatever the host passes: its creation selects the
+// catalogue, which must be done before any lookup reads it. The translation is widened
+// straight into out.
 size_t HOSTKIT_CALL hostkit_translate(hostkit_entry*, const char* key, uint16_t* out, size_t capacity) {
-    return hostkit::guardedCall(out, capacity,
-                                [&]() -> std::size_t { return hostkit::copyToBuffer(hostkit::translate(key), out, capacity); });
+    return hostkit::guardedCall(out, capacity, [&]() -> std::size_t {
+        (void)hostkit::processEntry();
+        return hostkit::translate(key, out, capacity);
+    });
 }
 
 }  // extern "C"

@@ -1,7 +1,9 @@
-// The C entry points of the error log.
+// The C entry points of the error log. Both obtain the entry object first, as every
+// entry point that may translate does: the log's header is translated.
 #include <string>
 
 #include "host/cApiSupport.h"
+#include "host/entry.h"
 #include "hostkit/hostkit.h"
 #include "log/logStream.h"
 
@@ -12,14 +14,14 @@ extern "C" {
 void HOSTKIT_CALL hostkit_log_line(hostkit_entry*, const char* text) {
     if (text == nullptr) return;
     hostkit::guardedCall([&] {
-        std::string line(text);
-        line += '\n';
-        *hostkit::errorLog() << line;
+        (void)hostkit::processEntry();
+        hostkit::errorLog()->writeLine(text);
     });
 }
 
 size_t HOSTKIT_CALL hostkit_log_path(hostkit_entry*, char* out, size_t capacity) {
     return hostkit::guardedCall(out, capacity, [&]() -> std::size_t {
+        (void)hostkit::processEntry();
         return hostkit::copyToBuffer(hostkit::errorLogPath(), out, capacity);
     });
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -23,6 +24,20 @@ std::size_t copyToBuffer(const std::basic_string<Char>& text, Unit* out, std::si
     return text.size();
 }
 
+// Whether a text of length elements can exist at all: no buffer is larger than the
+// largest object, so a longer one is refused before any pointer is computed from it.
+template <typename Element>
+constexpr bool possibleLength(std::size_t length) noexcept {
+    return length <= static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(Element);
+}
+
+// The answer to a call that gives nothing: just the terminator, when there is room.
+template <typename Unit>
+std::size_t terminateOnly(Unit* out, std::size_t capacity) noexcept {
+    if (out != nullptr && capacity > 0) out[0] = 0;
+    return 0;
+}
+
 // Runs body and answers its result; any exception gives 0, leaving out (when given)
 // holding just the terminator.
 template <typename Unit, typename Body>
@@ -30,8 +45,7 @@ std::size_t guardedCall(Unit* out, std::size_t capacity, Body&& body) noexcept {
     try {
         return body();
     } catch (...) {
-        if (out != nullptr && capacity > 0) out[0] = 0;
-        return 0;
+        return terminateOnly(out, capacity);
     }
 }
 

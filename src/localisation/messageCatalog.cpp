@@ -49,19 +49,17 @@ int compareWithOriginal(std::string_view key, const char* original, std::uint32_
 // GNU's hashpjw in 32 bits over the bytes of text before its first NUL (gettext hashes
 // C strings), with the number of those bytes: the hash and the key's end in one pass.
 inline std::uint32_t hashUpToNul(std::string_view text, std::size_t& length) noexcept {
+    // The end first (memchr is quick), so that the hash loop tests nothing but its count;
+    // and the fold without a branch: which bytes set the top four bits is hard to
+    // predict, and a mispredicted branch per byte costs more than the two operations.
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    length = nul == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
     std::uint32_t hash = 0;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == 0) break;
-        hash = (hash << 4) + c;
+    for (std::size_t i = 0; i < length; ++i) {
+        hash = (hash << 4) + static_cast<unsigned char>(text[i]);
         const std::uint32_t high = hash & 0xF0000000U;
-        if (high != 0) {
-            hash ^= high >> 24;
-            hash ^= high;
-        }
+        hash = (hash ^ high) ^ (high >> 24);
     }
-    length = i;
     return hash;
 }
 

@@ -78,20 +78,23 @@ std::wstring Translator::translate(const std::string& key, std::uint32_t codePag
 }
 
 std::wstring Translator::translate(const char* key, std::size_t length, std::uint32_t codePage) const {
-    if (length == 0) return std::wstring();
-    if (catalog) {
+    const Found found = find(key, length, codePage);
+    return toWide(found.text, found.length, found.codePage);
+}
+
+Translator::Found Translator::find(const char* key, std::size_t length, std::uint32_t codePage) const noexcept {
+    if (length > 0 && catalog) {
         const std::string_view translation = catalog->find(std::string_view(key, length));
-        if (!translation.empty()) {
-            // Widened in place, where a NUL ends it in the image: up to its first NUL,
-            // which is all that toWide converts.
-            const void* nul = std::memchr(translation.data(), '\0', translation.size());
-            const std::size_t end = nul == nullptr ? translation.size()
-                                                   : static_cast<std::size_t>(static_cast<const char*>(nul) -
-                                                                              translation.data());
-            return toWide(translation.data(), end, codePage);
-        }
+        if (translation.empty()) return Found{key, length, kAnsiCodePage};
+        // Used in place, where a NUL ends it in the image: up to its first NUL, which is
+        // all that is widened. A translation empty up to there is no translation.
+        const void* nul = std::memchr(translation.data(), '\0', translation.size());
+        const std::size_t end =
+            nul == nullptr ? translation.size()
+                           : static_cast<std::size_t>(static_cast<const char*>(nul) - translation.data());
+        if (end > 0) return Found{translation.data(), end, codePage};
     }
-    return toWide(key, length, kAnsiCodePage);
+    return Found{key, length, kAnsiCodePage};
 }
 
 void Translator::release() noexcept {
@@ -121,6 +124,15 @@ std::wstring translate(const char* key) {
     const char* stripped = skipContextPrefix(key);
     const Translator& translator = processTranslator();
     return translator.translate(stripped, std::strlen(stripped), codePageForLanguage(translator.currentLanguage()));
+}
+
+std::size_t translate(const char* key, std::uint16_t* out, std::size_t capacity) {
+    if (key == nullptr) return toWideInto("", 0, kAnsiCodePage, out, capacity);
+    const char* stripped = skipContextPrefix(key);
+    const Translator& translator = processTranslator();
+    const Translator::Found found = translator.find(stripped, std::strlen(stripped),
+                                                    codePageForLanguage(translator.currentLanguage()));
+    return toWideInto(found.text, found.length, found.codePage, out, capacity);
 }
 
 }  // namespace hostkit

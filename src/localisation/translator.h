@@ -33,6 +33,19 @@ public:
     // 0), without copying them.
     std::wstring translate(const char* key, std::size_t length, std::uint32_t codePage) const;
 
+    // What translate widens: narrow text terminated in place (text[length] is 0) and
+    // the code page to widen it in.
+    struct Found {
+        const char* text;
+        std::size_t length;
+        std::uint32_t codePage;
+    };
+
+    // The text translate(key, length, codePage) widens: the catalogue's translation up to
+    // its first NUL when that is not empty (in codePage), otherwise the key (in the
+    // system ANSI code page, 0). Points into the catalogue or at key; no allocation.
+    Found find(const char* key, std::size_t length, std::uint32_t codePage) const noexcept;
+
     // Drops the catalogue and empties both strings, releasing their memory: the
     // translator then answers as one that never had a selection.
     void release() noexcept;
@@ -70,5 +83,9 @@ const char* skipContextPrefix(const char* text);
 // The translation of a NUL-terminated key (or null) by the process-wide translator,
 // after its context prefix; translated text in the code page of the language.
 std::wstring translate(const char* key);
+
+// The same into the caller's buffer of UTF-16 units, with toWideInto's convention:
+// widened straight into out when it fits; answers the whole length.
+std::size_t translate(const char* key, std::uint16_t* out, std::size_t capacity);
 
 }  // namespace hostkit

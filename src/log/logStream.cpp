@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 #include "log/logHeader.h"
@@ -103,6 +105,30 @@ void LogStream::writeText(const char* text) {
 }
 
 void LogStream::writeText(const std::string& text) { writeBytes(text.data(), text.size()); }
+
+void LogStream::writeLine(const char* text) {
+    // Put together with its line end, so that no other write comes between them; a
+    // short line on the stack.
+    const std::size_t size = std::char_traits<char>::length(text);
+    char onStack[512];
+    std::unique_ptr<char[]> onHeap;
+    char* line = onStack;
+    if (size >= sizeof onStack) {
+        onHeap.reset(new char[size + 1]);
+        line = onHeap.get();
+    }
+    std::size_t used = size;
+    if (std::memchr(text, '\r', size) == nullptr) {
+        std::memcpy(line, text, size);
+    } else {
+        used = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (text[i] != '\r' || text[i + 1] != '\n') line[used++] = text[i];
+        }
+    }
+    line[used++] = '\n';
+    writeBytes(line, used);
+}
 
 void LogStream::writeUnsigned(std::uint32_t value) {
     std::FILE* target = getFile();

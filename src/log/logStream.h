@@ -60,6 +60,10 @@ public:
     void writeText(const std::string& text);  // every byte, embedded NULs included
     void writeUnsigned(std::uint32_t value);  // decimal digits, no sign or padding
 
+    // Writes text and the line end as one write, flushed at once. A CR LF in the text
+    // is a line end too and reaches the file as one (not as CR and a line end of its own).
+    void writeLine(const char* text);
+
     // A line of 75 hyphens: 15 writes of five, then the line end.
     void writeSeparator();
 

@@ -10,11 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix_code_page_extras.h"
+#include "platform/utf16ToUtf8.h"
 
 namespace hostkit::platform {
 
@@ -62,6 +65,14 @@ public:
         return true;
     }
     bool put(char byte) { return put(&byte, 1); }
+    // The UTF-8 of the units from unit to end, each by itself, when it all fits.
+    bool putUnits(const wchar_t* unit, const wchar_t* end) {
+        const auto room = static_cast<std::size_t>(capacity_ - count_);
+        const std::size_t length = encodeUtf16UnitsBounded(unit, end, out_ + count_, room);
+        if (length > room) return false;
+        count_ += static_cast<int>(length);
+        return true;
+    }
     int count() const { return count_; }
 
 private:
@@ -69,6 +80,11 @@ private:
     int capacity_;
     int count_ = 0;
 };
+
+// All the bits of a wide element (wchar_t is signed here).
+std::uint32_t elementBits(wchar_t element) {
+    return static_cast<std::make_unsigned_t<wchar_t>>(element);
+}
 
 bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800U && unit <= 0xDBFFU; }
 bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00U && unit <= 0xDFFFU; }
@@ -148,13 +164,56 @@ char cp1252FromCodePoint(std::uint32_t codePoint) {
     return kSubstitute;
 }
 
-int wideToCp1252(const wchar_t* source, char* out, int capacity, ConversionError* error) {
-    NarrowWriter writer(out, capacity);
-    for (const wchar_t* p = source;;) {
-        const bool last = *p == 0;
-        if (!writer.put(cp1252FromCodePoint(nextCodePoint(p)))) return fail(error, ConversionError::bufferTooSmall);
-        if (last) return writer.count();
+// Whether a unit is its own byte in 1252: ASCII (the terminator too) and U+00A0 to U+00FF.
+bool ownCp1252Byte(std::uint32_t unit) {
+    return unit <= 0xFFU && (unit & 0xE0U) != 0x80U;
+}
+
+// One character at p as its byte, p moved past it (two units for a pair).
+char nextCp1252Byte(const wchar_t*& p) {
+    const std::uint32_t unit = elementBits(*p);
+    if (ownCp1252Byte(unit)) {
+        ++p;
+        return static_cast<char>(unit);
     }
+    return cp1252FromCodePoint(nextCodePoint(p));
+}
+
+// The hot path. The length is known first; when the result fits (it is never longer than
+// the source), blocks of eight units that are all their own bytes are written as they
+// are, in a fixed loop the compiler vectorises, and the rest goes character by character.
+int wideToCp1252(const wchar_t* source, char* __restrict out, int capacity, ConversionError* error) {
+    const std::size_t length = std::wcslen(source) + 1;  // the terminator too
+    if (length > static_cast<std::size_t>(capacity)) {
+        // Too small, unless pairs make the result shorter: checked all the way.
+        int count = 0;
+        for (const wchar_t* p = source;;) {
+            const bool last = *p == 0;
+            const char byte = nextCp1252Byte(p);
+            if (count == capacity) return fail(error, ConversionError::bufferTooSmall);
+            out[count++] = byte;
+            if (last) return count;
+        }
+    }
+    const wchar_t* p = source;
+    const wchar_t* const end = source + length;
+    char* o = out;
+    while (end - p >= 8) {
+        std::uint32_t others = 0;
+        for (int j = 0; j < 8; ++j) {
+            const std::uint32_t unit = elementBits(p[j]);
+            o[j] = static_cast<char>(unit);
+            others |= static_cast<std::uint32_t>(!ownCp1252Byte(unit));
+        }
+        if (others == 0) {
+            p += 8;
+            o += 8;
+            continue;
+        }
+        for (const wchar_t* const block = p + 8; p < block;) *o++ = nextCp1252Byte(p);
+    }
+    while (p < end) *o++ = nextCp1252Byte(p);
+    return static_cast<int>(o - out);
 }
 
 // --- UTF-8 -----------------------------------------------------------------------
@@ -208,25 +267,28 @@ int utf8ToWide(const char* source, wchar_t* out, int capacity, ConversionError* 
     }
 }
 
+// A unit the kernel encodes as 65001 does: a whole element other than NUL that is no
+// surrogate (a surrogate is paired here, and the kernel encodes units alone).
+bool plainUnit(wchar_t element) {
+    const std::uint32_t value = elementBits(element);
+    return value != 0 && value <= 0xFFFFU && (value < 0xD800U || value > 0xDFFFU);
+}
+
+// The runs between surrogates go through the library's one UTF-16 -> UTF-8 kernel; a
+// pair becomes its four bytes, a lone surrogate U+FFFD.
 int wideToUtf8(const wchar_t* source, char* out, int capacity, ConversionError* error) {
     NarrowWriter writer(out, capacity);
     for (const wchar_t* p = source;;) {
+        const wchar_t* run = p;
+        while (plainUnit(*p)) ++p;
+        if (!writer.putUnits(run, p)) return fail(error, ConversionError::bufferTooSmall);
         const bool last = *p == 0;
-        std::uint32_t codePoint = nextCodePoint(p);
+        const std::uint32_t codePoint = nextCodePoint(p);
         char bytes[4];
         int length;
-        if (codePoint < 0x80U) {
-            bytes[0] = static_cast<char>(codePoint);
-            length = 1;
-        } else if (codePoint < 0x800U) {
-            bytes[0] = static_cast<char>(0xC0U | (codePoint >> 6));
-            bytes[1] = static_cast<char>(0x80U | (codePoint & 0x3FU));
-            length = 2;
-        } else if (codePoint < 0x10000U) {
-            bytes[0] = static_cast<char>(0xE0U | (codePoint >> 12));
-            bytes[1] = static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
-            bytes[2] = static_cast<char>(0x80U | (codePoint & 0x3FU));
-            length = 3;
+        if (codePoint < 0x10000U) {
+            length = static_cast<int>(encodeUtf16UnitValue(codePoint, bytes) - bytes);
+            if (codePoint == 0) bytes[length++] = '\0';  // the terminator, or an element whose unit is 0
         } else {
             bytes[0] = static_cast<char>(0xF0U | (codePoint >> 18));
             bytes[1] = static_cast<char>(0x80U | ((codePoint >> 12) & 0x3FU));

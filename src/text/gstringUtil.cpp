@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "platform/platform.h"
+#include "platform/utf16ToUtf8.h"
 
 namespace hostkit {
 
@@ -43,26 +44,38 @@ std::uint32_t unitValue(wchar_t unit) {
 // Length of the text at the start of buffer, never looking past limit elements.
 template <typename Unit>
 std::size_t lengthUpToNul(const Unit* buffer, std::size_t limit) {
-    const Unit* nul = std::char_traits<Unit>::find(buffer, limit, Unit());
-    return nul == nullptr ? limit : static_cast<std::size_t>(nul - buffer);
+    return static_cast<std::size_t>(std::find(buffer, buffer + limit, Unit()) - buffer);
 }
 
 // Working buffers up to this size live on the stack: short texts, the common case, then
 // cost one allocation (the result's) instead of two.
 constexpr std::size_t kStackBufferBytes = 1024;
 
-// One working buffer of the given size (which fits an int: the callers make sure), one
-// platform call, and the result copied out up to its first NUL.
-template <typename Out, typename Source, typename Convert>
-std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source* source,
-                                            std::size_t size) {
-    Out onStack[kStackBufferBytes / sizeof(Out)];
-    std::unique_ptr<Out[]> onHeap;
-    Out* buffer = onStack;
-    if (size > std::size(onStack)) {
-        onHeap.reset(new Out[size]);
-        buffer = onHeap.get();
+// A working buffer of size elements: on the stack up to Bytes, else on the heap.
+template <typename Element, std::size_t Bytes = kStackBufferBytes>
+class WorkingBuffer {
+public:
+    explicit WorkingBuffer(std::size_t size) {
+        if (size > std::size(onStack)) {
+            onHeap.reset(new Element[size]);
+            buffer = onHeap.get();
+        }
     }
+    WorkingBuffer(const WorkingBuffer&) = delete;
+    WorkingBuffer& operator=(const WorkingBuffer&) = delete;
+    Element* data() { return buffer; }
+
+private:
+    Element onStack[Bytes / sizeof(Element)];
+    std::unique_ptr<Element[]> onHeap;
+    Element* buffer = onStack;
+};
+
+// One platform call into buffer, which holds size elements (size fits an int: the callers
+// make sure); answers the length of the result, up to its first NUL.
+template <typename Out, typename Source, typename Convert>
+std::size_t convertInto(Convert convert, std::uint32_t codePage, const Source* source, Out* buffer,
+                        std::size_t size) {
     platform::ConversionError error = platform::ConversionError::none;
     const int written = convert(codePage, source, buffer, static_cast<int>(size), &error);
     if (written > 0) {
@@ -71,66 +84,85 @@ std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codeP
         // that breaks that contract makes the search for the first NUL necessary; a count
         // beyond the buffer is cut to it.
         const std::size_t count = std::min(static_cast<std::size_t>(written), size);
-        const std::size_t length = buffer[count - 1] == Out() ? count - 1 : lengthUpToNul(buffer, count);
-        return std::basic_string<Out>(buffer, length);
+        return buffer[count - 1] == Out() ? count - 1 : lengthUpToNul(buffer, count);
     }
-    if (error != platform::ConversionError::bufferTooSmall) return std::basic_string<Out>();
+    if (error != platform::ConversionError::bufferTooSmall) return 0;
     // The buffer ratios are meant to rule this out.
     assert(false);
-    return std::basic_string<Out>(buffer, lengthUpToNul(buffer, size));
+    // The platform does not say how much it wrote before it ran out of room: the same
+    // conversion once more into a cleared buffer, so that the search for the NUL meets
+    // only what the platform wrote and never an element it left alone.
+    std::fill(buffer, buffer + size, Out());
+    (void)convert(codePage, source, buffer, static_cast<int>(size), &error);
+    return lengthUpToNul(buffer, size);
 }
 
-// Units of the run of ASCII other than NUL at text (at most available), counted in
-// blocks of kRun. Each block is checked without a branch, so that the compiler takes
-// many units side by side: (u - 1) | u stays below 0x80 exactly for u from 1 to 0x7F.
-constexpr std::size_t kRun = 64;
-std::size_t asciiRunLength(const wchar_t* text, std::size_t available) {
-    std::size_t length = 0;
-    while (available - length >= kRun) {
-        std::uint32_t bits = 0;
-        for (std::size_t i = 0; i < kRun; ++i) {
-            const std::uint32_t unit = unitValue(text[length + i]);
-            bits |= (unit - 1U) | unit;
-        }
-        if ((bits & ~0x7FU) != 0) break;
-        length += kRun;
+// One working buffer of the given size, one platform call, and the result copied out.
+template <typename Out, typename Source, typename Convert>
+std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source* source,
+                                            std::size_t size) {
+    WorkingBuffer<Out> buffer(size);
+    const std::size_t length = convertInto(convert, codePage, source, buffer.data(), size);
+    return std::basic_string<Out>(buffer.data(), length);
+}
+
+// The bits of a result element as the caller's unit (a wide element to its 16 bits).
+template <typename Unit, typename Element>
+Unit asUnit(Element element) {
+    return static_cast<Unit>(static_cast<std::make_unsigned_t<Element>>(element));
+}
+
+// The caller's buffer convention: at most capacity-1 elements of the result of the
+// given length and a terminator (nothing when out is null or capacity is 0).
+template <typename Unit, typename Element>
+std::size_t copyTruncated(const Element* result, std::size_t length, Unit* out, std::size_t capacity) {
+    if (out != nullptr && capacity > 0) {
+        const std::size_t count = std::min(length, capacity - 1);
+        for (std::size_t i = 0; i < count; ++i) out[i] = asUnit<Unit>(result[i]);
+        out[count] = 0;
     }
     return length;
 }
 
-// Copies the run of ASCII other than NUL at text to out, in blocks, and answers its length.
-std::size_t copyAsciiRun(const wchar_t* text, std::size_t available, char* out) {
-    const std::size_t run = asciiRunLength(text, available);
-    for (std::size_t i = 0; i < run; ++i) out[i] = static_cast<char>(text[i]);
-    return run;
+// The platform's conversion straight into the caller's buffer, where its elements are
+// the platform's: answers whether that settled it, and then the length. A result that
+// does not fit is left to the caller, who counts it in a working buffer.
+template <typename Out, typename Source, typename Convert>
+bool convertStraightInto(Convert convert, std::uint32_t codePage, const Source* source, Out* out,
+                         std::size_t capacity, std::size_t& length) {
+    if (out == nullptr || capacity < 2) return false;
+    const std::size_t room = std::min(capacity, static_cast<std::size_t>(INT_MAX));
+    platform::ConversionError error = platform::ConversionError::none;
+    const int written = convert(codePage, source, out, static_cast<int>(room), &error);
+    if (written > 0) {
+        const std::size_t count = std::min(static_cast<std::size_t>(written), room);
+        length = out[count - 1] == Out() ? count - 1 : lengthUpToNul(out, count);
+        out[std::min(length, capacity - 1)] = Out();
+        return true;
+    }
+    if (error == platform::ConversionError::bufferTooSmall) return false;
+    out[0] = Out();
+    length = 0;
+    return true;
 }
 
-// Encodes the units from unit to end at out, three bytes of room a unit, a NUL unit as
-// a 0 byte; answers where the output ends. The element is tested as it is: only an
-// element wider than a UTF-16 unit needs the mask to 16 bits, which would cost the
-// common path a step.
-char* encodeUnits(const wchar_t* unit, const wchar_t* end, char* out) {
-    while (unit != end) {
-        const std::uint32_t element = elementBits(*unit++);
-        if (element < 0x80U) {
-            *out++ = static_cast<char>(element);
-        } else if (element < 0x800U) {
-            out[0] = static_cast<char>(0xC0U | (element >> 6));
-            out[1] = static_cast<char>(0x80U | (element & 0x3FU));
-            out += 2;
-        } else if (element < 0x10000U) {
-            out[0] = static_cast<char>(0xE0U | (element >> 12));
-            out[1] = static_cast<char>(0x80U | ((element >> 6) & 0x3FU));
-            out[2] = static_cast<char>(0x80U | (element & 0x3FU));
-            out += 3;
-        } else {
-            const std::uint32_t value = unitValue(static_cast<wchar_t>(element));
-            const std::int32_t written = value == 0 ? 0 : encodeUtf8CodePoint(out, value, 3);
-            if (written < 0) throw "UTF8 error: result too large";
-            out += written;
-        }
+// Working buffers of the conversions into a caller's buffer may be larger: their result
+// is not copied into a string afterwards.
+constexpr std::size_t kLargeStackBufferBytes = 4096;
+
+// Units of UTF-16 into the caller's buffer as UTF-8, each unit by itself, NUL units
+// dropped: toUtf8's bytes. A buffer with room for every unit's three bytes gets them
+// straight; a smaller one is filled as far as it goes and the rest only counted.
+std::size_t utf8Into(const std::uint16_t* text, std::size_t length, char* out, std::size_t capacity) {
+    if (out == nullptr || capacity == 0) return platform::utf8LengthOfUtf16Units(text, text + length);
+    if ((capacity - 1) / 3 >= length) {
+        char* const end = platform::encodeUtf16Units(text, text + length, out);
+        *end = '\0';
+        return static_cast<std::size_t>(end - out);
     }
-    return out;
+    const std::size_t whole = platform::encodeUtf16UnitsBounded(text, text + length, out, capacity - 1);
+    out[std::min(whole, capacity - 1)] = '\0';
+    return whole;
 }
 
 }  // namespace
@@ -155,16 +187,11 @@ std::string toUtf8(const std::wstring& text) {
     std::string result;
     if (text.empty()) return result;
     // Room for three bytes a unit, the most a 16-bit unit takes, so that each sequence
-    // goes straight into place; the result is cut to length at the end.
+    // goes straight into place; the result is cut to length at the end. NUL units give
+    // nothing.
     result.resize(3 * text.size());
     char* const begin = &result[0];
-    const wchar_t* const end = text.data() + text.size();
-    // Text that opens with a long run of ASCII has it copied in blocks.
-    const std::size_t run = copyAsciiRun(text.data(), text.size(), begin);
-    char* out = encodeUnits(text.data() + run, end, begin + run);
-    // NUL units append nothing. Only they give a 0 byte (every byte of a longer sequence
-    // has its top bit set), and they are rare: take them out afterwards, if there are any.
-    if (std::memchr(begin, 0, static_cast<std::size_t>(out - begin)) != nullptr) out = std::remove(begin, out, '\0');
+    char* const out = platform::encodeUtf16Units(text.data(), text.data() + text.size(), begin);
     const auto length = static_cast<std::size_t>(out - begin);
     result.resize(length);
     // Mostly ASCII leaves most of the room unused: give it back.
@@ -206,6 +233,59 @@ std::string toNarrow(const std::wstring& text, std::uint32_t codePage) {
     if (text.size() > (static_cast<std::size_t>(INT_MAX) - 3) / 3) throw std::bad_alloc();
     return convertThroughBuffer<char>(platform::converters().wideToMultiByte, codePage, text.c_str(),
                                       3 * text.size() + 3);
+}
+
+std::size_t toWideInto(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
+                       std::size_t capacity) {
+    if (length == 0) return copyTruncated(text, 0, out, capacity);
+    if (length > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
+    const platform::MultiByteToWideFn convert = platform::converters().multiByteToWide;
+    if constexpr (sizeof(wchar_t) == sizeof(std::uint16_t)) {
+        // Where a wide element is a UTF-16 unit, the platform writes into the caller's
+        // buffer itself.
+        std::size_t result = 0;
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the same 16-bit units
+        if (convertStraightInto(convert, codePage, text, reinterpret_cast<wchar_t*>(out), capacity, result)) {
+            return result;
+        }
+    }
+    WorkingBuffer<wchar_t, kLargeStackBufferBytes> buffer(2 * length);
+    const std::size_t result = convertInto(convert, codePage, text, buffer.data(), 2 * length);
+    return copyTruncated(buffer.data(), result, out, capacity);
+}
+
+std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage,
+                                       std::uint16_t* out, std::size_t capacity) {
+    if (length == 0) return copyTruncated(text, 0, out, capacity);
+    // The conversion ends at the first NUL: text that holds one is converted in place.
+    if (const void* nul = std::memchr(text, '\0', length)) {
+        return toWideInto(text, static_cast<std::size_t>(static_cast<const char*>(nul) - text), codePage, out,
+                          capacity);
+    }
+    if (length > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
+    WorkingBuffer<char> terminated(length + 1);
+    std::memcpy(terminated.data(), text, length);
+    terminated.data()[length] = '\0';
+    return toWideInto(terminated.data(), length, codePage, out, capacity);
+}
+
+std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uint32_t codePage, char* out,
+                         std::size_t capacity) {
+    if (length == 0) return copyTruncated(text, 0, out, capacity);
+    if (codePage == kUtf8CodePage) return utf8Into(text, length, out, capacity);
+    if (length > (static_cast<std::size_t>(INT_MAX) - 3) / 3) throw std::bad_alloc();
+    // The platform reads wide elements up to a NUL: the units up to the first one (the
+    // rest is never read), terminated.
+    WorkingBuffer<wchar_t> source(length + 1);
+    wchar_t* const units = source.data();
+    for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<wchar_t>(text[i]);
+    units[length] = L'\0';
+    const platform::WideToMultiByteFn convert = platform::converters().wideToMultiByte;
+    std::size_t result = 0;
+    if (convertStraightInto(convert, codePage, units, out, capacity, result)) return result;
+    WorkingBuffer<char, kLargeStackBufferBytes> buffer(3 * length + 3);
+    result = convertInto(convert, codePage, units, buffer.data(), 3 * length + 3);
+    return copyTruncated(buffer.data(), result, out, capacity);
 }
 
 }  // namespace hostkit

@@ -41,4 +41,24 @@ std::wstring toWide(const char* text, std::size_t length, std::uint32_t codePage
 // conversion gives an empty text.
 std::string toNarrow(const std::wstring& text, std::uint32_t codePage);
 
+// The forms of the C interface: the same conversions written into the caller's buffer of
+// UTF-16 units or bytes. At most capacity-1 elements and a terminator go to out when
+// capacity > 0 (out may be null when capacity is 0), and the answer is the length of the
+// whole result, as the string forms give it. A result that fits is produced straight
+// into out; one that does not is converted in a working buffer and counted there. They
+// throw std::bad_alloc where the string forms do.
+
+// toWide(text, length, codePage) into out; text[length] is 0.
+std::size_t toWideInto(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
+                       std::size_t capacity);
+
+// The same for length bytes that need not be followed by a NUL.
+std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage,
+                                       std::uint16_t* out, std::size_t capacity);
+
+// toNarrow of the length units at text into out (65001 as toUtf8 encodes it).
+std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uint32_t codePage, char* out,
+                         std::size_t capacity);
+
 }  // namespace hostkit
+

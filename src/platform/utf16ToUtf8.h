@@ -1,0 +1,150 @@
+// The one UTF-16 -> UTF-8 kernel of the library. It encodes every unit by itself (the
+// reading of toUtf8 and of the C interface's 65001 narrowing); the POSIX 65001 converter,
+// which pairs surrogates, hands it the runs between them. It lives here, at the lowest
+// level, so that the text layer above and the platform's own converter share it.
+//
+// A unit is a wide element taken to 16 bits (where wchar_t is wider, the element's low
+// 16 bits). A unit of 0 gives nothing; every other gives one to three bytes, surrogates
+// included (three bytes each, not paired). Output needs room for three bytes a unit.
+//
+// Long runs of ASCII go sixteen units at a time through SSE2 where the target has it
+// (every x86 and x86-64 target); the portable path gives the same bytes.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace hostkit::platform {
+
+template <typename Unit>
+inline std::uint32_t utf16UnitValue(Unit element) {
+    return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(element)) & 0xFFFFU;
+}
+
+// The bytes of one unit's value (at most 0xFFFF): none for 0, else one to three.
+inline char* encodeUtf16UnitValue(std::uint32_t value, char* out) {
+    if (value < 0x80U) {
+        *out = static_cast<char>(value);
+        return out + (value != 0);
+    }
+    if (value < 0x800U) {
+        out[0] = static_cast<char>(0xC0U | (value >> 6));
+        out[1] = static_cast<char>(0x80U | (value & 0x3FU));
+        return out + 2;
+    }
+    out[0] = static_cast<char>(0xE0U | (value >> 12));
+    out[1] = static_cast<char>(0x80U | ((value >> 6) & 0x3FU));
+    out[2] = static_cast<char>(0x80U | (value & 0x3FU));
+    return out + 3;
+}
+
+// Encodes the units from unit to end one by one; answers where the output ends. The
+// element is tested as it is and taken to 16 bits only where it is wider than a unit,
+// which keeps the common path a step shorter.
+template <typename Unit>
+char* encodeUtf16UnitsPortable(const Unit* unit, const Unit* end, char* out) {
+    while (unit != end) {
+        const auto value = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(*unit++));
+        out = encodeUtf16UnitValue(sizeof(Unit) > 2 && value > 0xFFFFU ? value & 0xFFFFU : value, out);
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+// Whether the sixteen elements at unit are all ASCII other than NUL; if so, their bytes.
+template <typename Unit>
+inline bool asciiBlockOf16(const Unit* unit, __m128i& bytes) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (sizeof(Unit) == 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit + 8));
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        // Each element: no bit above 0x7F and not 0.
+        const __m128i beyond = _mm_or_si128(_mm_and_si128(a, high), _mm_and_si128(b, high));
+        const __m128i nul = _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi16(beyond, zero), _mm_set1_epi8(-1)), nul)) != 0)
+            return false;
+        bytes = _mm_packus_epi16(a, b);
+        return true;
+    } else {
+        static_assert(sizeof(Unit) == 4, "UTF-16 units in 16- or 32-bit elements");
+        const __m128i* p = reinterpret_cast<const __m128i*>(unit);
+        const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+        const __m128i c = _mm_loadu_si128(p + 2), d = _mm_loadu_si128(p + 3);
+        const __m128i high = _mm_set1_epi32(static_cast<int>(0xFFFFFF80U));
+        const __m128i beyond = _mm_or_si128(_mm_or_si128(_mm_and_si128(a, high), _mm_and_si128(b, high)),
+                                            _mm_or_si128(_mm_and_si128(c, high), _mm_and_si128(d, high)));
+        const __m128i nul = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, zero), _mm_cmpeq_epi32(b, zero)),
+                                         _mm_or_si128(_mm_cmpeq_epi32(c, zero), _mm_cmpeq_epi32(d, zero)));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi32(beyond, zero), _mm_set1_epi8(-1)), nul)) != 0)
+            return false;
+        bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        return true;
+    }
+}
+#endif
+
+// The kernel: runs of ASCII a block of sixteen at a time where the target allows,
+// everything else (and the last few units) by the portable path.
+template <typename Unit>
+char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
+#if defined(__SSE2__)
+    constexpr std::ptrdiff_t kBlock = 16;
+    while (end - unit >= kBlock) {
+        __m128i bytes;
+        if (asciiBlockOf16(unit, bytes)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            unit += kBlock;
+            out += kBlock;
+        } else {
+            // Text that is not ASCII here mostly goes on that way: the next few blocks by
+            // the portable path, without a test each.
+            const Unit* const stretch = unit + std::min<std::ptrdiff_t>(end - unit, 4 * kBlock);
+            out = encodeUtf16UnitsPortable(unit, stretch, out);
+            unit = stretch;
+        }
+    }
+#endif
+    return encodeUtf16UnitsPortable(unit, end, out);
+}
+
+// The number of bytes encodeUtf16Units gives for the units from unit to end.
+template <typename Unit>
+std::size_t utf8LengthOfUtf16Units(const Unit* unit, const Unit* end) {
+    std::size_t length = 0;
+    for (; unit != end; ++unit) {
+        const std::uint32_t value = utf16UnitValue(*unit);
+        length += static_cast<std::size_t>(value != 0) + (value >= 0x80U) + (value >= 0x800U);
+    }
+    return length;
+}
+
+// Encodes the units into out, which holds room bytes: as many whole units' bytes as fit,
+// then the leading bytes of the unit that does not fit, up to room. Answers the whole
+// length of the encoding, counting the units that did not fit.
+template <typename Unit>
+std::size_t encodeUtf16UnitsBounded(const Unit* unit, const Unit* end, char* out, std::size_t room) {
+    std::size_t written = 0;
+    // Chunks that fit whatever they hold, shrinking with the room.
+    for (std::size_t chunk; (chunk = std::min(static_cast<std::size_t>(end - unit), (room - written) / 3)) > 0;) {
+        written = static_cast<std::size_t>(encodeUtf16Units(unit, unit + chunk, out + written) - out);
+        unit += chunk;
+    }
+    // Unit by unit through a little buffer until the room is full.
+    while (unit != end && written < room) {
+        char sequence[3];
+        const auto length = static_cast<std::size_t>(encodeUtf16UnitsPortable(unit, unit + 1, sequence) - sequence);
+        ++unit;
+        for (std::size_t i = 0; i < length && written + i < room; ++i) out[written + i] = sequence[i];
+        written += length;
+    }
+    return written + utf8LengthOfUtf16Units(unit, end);
+}
+
+}  // namespace hostkit::platform
