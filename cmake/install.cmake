@@ -22,7 +22,7 @@ if(HOSTKIT_SPLIT_DEBUG)
     set(library_dir ${CMAKE_INSTALL_LIBDIR})
   endif()
   foreach(binary IN ITEMS "${library_dir}/$<TARGET_FILE_NAME:hostkit>" "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hostkit-cli>")
-    install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DOBJCOPY=${CMAKE_OBJCOPY}
+    install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP}
         \"-DFILE=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\" -P \"${CMAKE_CURRENT_LIST_DIR}/splitDebugFile.cmake\"
         COMMAND_ERROR_IS_FATAL ANY)")
   endforeach()
@@ -46,6 +46,7 @@ endif()
 
 # hostkit.pc finds the tree it lies in from its own place, wherever the install went.
 file(RELATIVE_PATH HOSTKIT_PC_PREFIX_FROM_PCFILEDIR /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" HOSTKIT_PC_PREFIX_FROM_PCFILEDIR "${HOSTKIT_PC_PREFIX_FROM_PCFILEDIR}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/hostkit.pc.in ${PROJECT_BINARY_DIR}/hostkit.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/hostkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

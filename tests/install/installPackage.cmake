@@ -1,6 +1,7 @@
 # Installs the build BUILD_DIR into an emptied PREFIX and checks what a packager gets:
 # every file of INSTALLED, only the public header, and, for each binary of STRIPPED, no
 # debug sections but a link to the debug file installed beside it.
+cmake_minimum_required(VERSION 3.21)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} --config ${CONFIG}
   RESULT_VARIABLE installed)
