@@ -3,13 +3,8 @@
 # Fails unless the shared library exports exactly the functions the header marks with
 # HOSTKIT_API: nothing of the C++ inside, not even the standard library's, leaves it.
 # Reads a PE export table or an ELF dynamic symbol table, whichever objdump finds.
-file(READ "${HEADER}" header)
-string(REGEX MATCHALL "HOSTKIT_API[^;(]*HOSTKIT_CALL[ \t\r\n]+[A-Za-z_0-9]+" declarations "${header}")
-set(expected "")
-foreach(declaration IN LISTS declarations)
-  string(REGEX REPLACE ".*[ \t\r\n]" "" name "${declaration}")
-  list(APPEND expected "${name}")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/headerExports.cmake)
+hostkit_header_exports("${HEADER}" expected)
 
 execute_process(COMMAND "${OBJDUMP}" -p -T "${LIBRARY}" OUTPUT_VARIABLE dump ERROR_VARIABLE ignored)
 set(exported "")
@@ -33,9 +28,6 @@ endforeach()
 
 list(SORT expected)
 list(SORT exported)
-if(NOT expected)
-  message(FATAL_ERROR "no HOSTKIT_API function found in ${HEADER}")
-endif()
 if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "${LIBRARY} exports\n  ${exported}\nbut ${HEADER} declares\n  ${expected}")
 endif()
