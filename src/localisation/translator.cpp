@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "text/gstringUtil.h"
@@ -59,18 +61,50 @@ std::string languageOfArgument(const std::string& argument) {
     return argument.substr(n - 2, 2);
 }
 
+// A translation's use of the catalogue: counted from before the catalogue pointer is
+// read until the translation no longer touches the image.
+class Translator::Reading {
+public:
+    explicit Reading(const Translator& translator) noexcept
+        : counter(translator.readers[translator.readerEpoch.load() & 1U].count) {
+        counter.fetch_add(1);
+    }
+    ~Reading() { counter.fetch_sub(1); }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+private:
+    std::atomic<std::uint32_t>& counter;
+};
+
+Translator::~Translator() { delete catalog.load(); }
+
+void Translator::replaceCatalog(MessageCatalog* replacement) noexcept {
+    std::lock_guard<std::mutex> lock(replacing);
+    MessageCatalog* old = catalog.exchange(replacement);
+    if (old == nullptr) return;
+    // A translation counted in a counter after that counter was seen empty here read the
+    // catalogue pointer after the exchange, so it holds the replacement.
+    for (int flip = 0; flip < 2; ++flip) {
+        const std::uint32_t draining = readerEpoch.fetch_xor(1U) & 1U;
+        while (readers[draining].count.load() != 0) std::this_thread::yield();
+    }
+    delete old;
+}
+
 bool Translator::selectCatalog(const std::string& argument) {
     // The new strings first: a failure to copy the argument changes nothing.
     std::string newPath(argument);
     std::string newLanguage = languageOfArgument(argument);  // at most 2 characters: no allocation
     path.swap(newPath);
     language.swap(newLanguage);
-    catalog.reset();
+    codePage.store(codePageForLanguage(language), std::memory_order_relaxed);
+    replaceCatalog(nullptr);
     if (!path.empty()) {
         auto candidate = std::make_unique<MessageCatalog>();
-        if (candidate->load(path)) catalog = std::move(candidate);
+        if (candidate->load(path)) replaceCatalog(candidate.release());
     }
-    return catalog != nullptr;
+    return catalog.load() != nullptr;
 }
 
 std::wstring Translator::translate(const std::string& key, std::uint32_t codePage) const {
@@ -79,23 +113,27 @@ std::wstring Translator::translate(const std::string& key, std::uint32_t codePag
 
 std::wstring Translator::translate(const char* key, std::size_t length, std::uint32_t codePage) const {
     if (length == 0) return std::wstring();
-    if (catalog) {
-        const std::string_view translation = catalog->find(std::string_view(key, length));
-        if (!translation.empty()) {
-            // Widened in place, where a NUL ends it in the image: up to its first NUL,
-            // which is all that toWide converts.
-            const void* nul = std::memchr(translation.data(), '\0', translation.size());
-            const std::size_t end = nul == nullptr ? translation.size()
-                                                   : static_cast<std::size_t>(static_cast<const char*>(nul) -
-                                                                              translation.data());
-            return toWide(translation.data(), end, codePage);
+    {
+        const Reading reading(*this);
+        if (const MessageCatalog* held = catalog.load()) {
+            const std::string_view translation = held->find(std::string_view(key, length));
+            if (!translation.empty()) {
+                // Widened in place, where a NUL ends it in the image: up to its first NUL,
+                // which is all that toWide converts.
+                const void* nul = std::memchr(translation.data(), '\0', translation.size());
+                const std::size_t end =
+                    nul == nullptr ? translation.size()
+                                   : static_cast<std::size_t>(static_cast<const char*>(nul) - translation.data());
+                return toWide(translation.data(), end, codePage);
+            }
         }
     }
     return toWide(key, length, kAnsiCodePage);
 }
 
 void Translator::release() noexcept {
-    catalog.reset();
+    replaceCatalog(nullptr);
+    codePage.store(codePageForLanguage(std::string()), std::memory_order_relaxed);
     std::string().swap(path);
     std::string().swap(language);
 }
@@ -120,7 +158,7 @@ std::wstring translate(const char* key) {
     if (key == nullptr) return std::wstring();
     const char* stripped = skipContextPrefix(key);
     const Translator& translator = processTranslator();
-    return translator.translate(stripped, std::strlen(stripped), codePageForLanguage(translator.currentLanguage()));
+    return translator.translate(stripped, std::strlen(stripped), translator.translatedCodePage());
 }
 
 }  // namespace hostkit

@@ -77,8 +77,16 @@ void localTime(char (&out)[9]);
 
 // Opens the log file for writing in the platform's text mode: "\n" reaches the disk as
 // "\r\n" everywhere. Creates or truncates, or appends when append is true. Null on failure.
-// Where the backend can, a symbolic link at path is refused rather than followed and a
-// file it creates is readable and writable by its owner only.
+// Opening never blocks and the file is never handed to child processes. Where the
+// backend can, only a regular file is written (a FIFO or device at path is a failure), a
+// symbolic link at path is refused rather than followed, a file of another user or with
+// a second link is never written into, and a file it creates is readable and writable by
+// its owner only.
 std::FILE* openLogFile(const std::string& path, bool append);
+
+// Opens a file for reading in binary mode, only when it is a regular file (never a FIFO,
+// which would block, or a device); null otherwise. Opening never blocks and the file is
+// not handed to child processes where the backend can prevent it.
+std::FILE* openRegularFileForReading(const char* path);
 
 }  // namespace hostkit::platform
