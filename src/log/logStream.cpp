@@ -185,10 +185,12 @@ LogStream* errorLog() {
 }
 
 void destroyErrorLog() {
+    // Under the creation lock: a thread that finds no log meanwhile waits, and then
+    // makes the re-created log (appending, with the warning) after the end marker.
+    std::lock_guard<std::mutex> lock(gCreation);
     LogStream* log = gInstance.exchange(nullptr, std::memory_order_acq_rel);
     if (log == nullptr) return;
     log->close();
-    std::lock_guard<std::mutex> lock(gCreation);
     log->nextRetired = gRetired;
     gRetired = log;
 }

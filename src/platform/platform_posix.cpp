@@ -182,7 +182,14 @@ std::FILE* openLogFile(const std::string& path, bool append) {
     if (descriptor < 0) return nullptr;
     const cookie_io_functions_t functions = {nullptr, writeWithCrLf, nullptr, closeDescriptor};
     std::FILE* file = ::fopencookie(cookieOf(descriptor), "w", functions);
-    if (file == nullptr) ::close(descriptor);
+    if (file == nullptr) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    // Unbuffered: each fwrite or fprintf reaches writeWithCrLf whole, in one call. (Every
+    // write is flushed anyway; and exit() unbuffers every stream it finds buffered, under
+    // a writer on another thread, which can drop the last byte of a report.)
+    std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 
