@@ -40,6 +40,11 @@ TEST(ExitConversion, ACodePage932ConversionWorksFromExitFunctionsOnEitherSideOfT
 }
 
 TEST(ExitConversion, TheLibraryUnloadsAndWritesItsEndMarker) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer takes over the exit functions a library registers and runs them
+    // when the process ends, after the library is gone, not at dlclose.
+    GTEST_SKIP() << "ThreadSanitizer does not run a library's exit functions at dlclose";
+#endif
     const fs::path temporary = freshDirectory();
     // The library keeps its process-wide objects for anyone still using them, so they
     // are not freed when it unloads: no leak check here.

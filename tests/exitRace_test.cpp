@@ -47,6 +47,15 @@ TEST(ExitRace, ReportsLandWholeBeforeTheEndMarkerOrInTheRecreatedLog) {
         offset += 7;
         if (offset == bytes.size()) continue;
         // Threads that went on writing made a new log: its header, then reports to the end.
+        // The process may end while the header is still being written, a piece at a time:
+        // then what is there is the start of a header, with no report in it.
+        const std::string rest = bytes.substr(offset);
+        if (rest.find("Warning: the LogStream has been destroyed once\r\n") == std::string::npos) {
+            EXPECT_EQ(std::string("Date:").compare(0, rest.size() < 5 ? rest.size() : 5, rest, 0, 5), 0) << rest;
+            EXPECT_EQ(rest.find("thread "), std::string::npos) << rest;
+            EXPECT_EQ(rest.find("-eof-"), std::string::npos) << rest;
+            continue;
+        }
         ASSERT_TRUE(consumeHeader(bytes, offset, child, true));
         consumeReports(bytes, offset);
         EXPECT_EQ(offset, bytes.size()) << "not a whole report at " << bytes.substr(offset, 80);
