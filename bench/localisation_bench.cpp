@@ -18,6 +18,7 @@
 
 #include "benchMessages.h"
 #include "comparison.h"
+#include "localisation/messageCatalog.h"
 #include "localisation/translator.h"
 
 namespace hostkit::bench {
@@ -115,6 +116,57 @@ void translateMiss(benchmark::State& state) {
 void dgettextMiss(benchmark::State& state) {
     lookUpAll(state, misses(), gettextProblem(), [](const char* key) { return dgettext(kDomain, key); });
 }
+// Two strings behind a hashing table of the given size: well-formed (each string in the
+// first free slot of its probe sequence), or hostile (every slot names the first string).
+std::string twoStringCatalog(std::uint32_t hashSize, bool hostile) {
+    const std::string strings[2][2] = {{"alpha", "Alpha"}, {"beta", "Beta"}};
+    const std::uint32_t tableAt = 28 + 16 * 2;
+    std::string image(tableAt + 4 * std::size_t{hashSize}, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) image[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put(0, 0x950412deU);
+    put(8, 2);
+    put(12, 28);
+    put(16, 28 + 16);
+    put(20, hashSize);
+    put(24, tableAt);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        for (std::uint32_t side = 0; side < 2; ++side) {
+            put(28 + 16 * side + 8 * i, static_cast<std::uint32_t>(strings[i][side].size()));
+            put(28 + 16 * side + 8 * i + 4, static_cast<std::uint32_t>(image.size()));
+            image += strings[i][side];
+            image += '\0';
+        }
+        const std::uint32_t hash = gettextHash(strings[i][0]);
+        std::uint32_t slot = hash % hashSize;
+        while (!hostile && image[tableAt + 4 * slot] != '\0') slot = (slot + 1 + hash % (hashSize - 2)) % hashSize;
+        if (!hostile) put(tableAt + 4 * slot, i + 1);
+    }
+    if (hostile) {
+        for (std::uint32_t slot = 0; slot < hashSize; ++slot) put(tableAt + 4 * std::size_t{slot}, 1);
+    }
+    return image;
+}
+
+void findMissIn(benchmark::State& state, std::uint32_t hashSize, bool hostile) {
+    MessageCatalog catalog;
+    const std::string image = twoStringCatalog(hashSize, hostile);
+    if (!catalog.loadFromMemory(image.data(), image.size()) || catalog.find("alpha") != "Alpha") {
+        state.SkipWithError("the two-string catalogue does not load");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(catalog.find("gamma"));
+}
+void findMissWellFormed(benchmark::State& state) { findMissIn(state, 5, false); }
+void findMissHostile(benchmark::State& state) { findMissIn(state, 1U << 20, true); }
+BENCHMARK(findMissWellFormed)->Name("find/miss/well-formed table of 5 slots");
+BENCHMARK(findMissHostile)->Name("find/miss/2^20 slots all naming one string");
+
+const bool kHostileRow = compare("find, miss, 2^20 hash slots all naming one of 2 strings, vs a well-formed table",
+                                 "find/miss/2^20 slots all naming one string",
+                                 "find/miss/well-formed table of 5 slots", 3.0);
+
 BENCHMARK(translateHit)->Name("translate/hit/10000 messages");
 BENCHMARK(dgettextHit)->Name("dgettext/hit/10000 messages");
 BENCHMARK(translateMiss)->Name("translate/miss/10000 messages");

@@ -54,3 +54,8 @@ hostkit_add_test_in(translator_test ${HOSTKIT_LOCALISATION_DIR}/translator
 # registered ahead of it: an executable of its own.
 hostkit_add_test_in(translatorExit_test ${HOSTKIT_LOCALISATION_DIR}/translatorExit
   translatorExit_test.cpp)
+
+# A FIFO at the catalogue's name is POSIX.
+if(NOT WIN32)
+  hostkit_add_test_in(catalogFilePosix_test ${HOSTKIT_LOCALISATION_DIR}/catalogFilePosix catalogFilePosix_test.cpp)
+endif()

@@ -3,6 +3,7 @@
 //
 //     logChild SCENARIO TEMPORARY_DIRECTORY WORKING_DIRECTORY
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,34 @@ int writeAfterAFailedCreation() {
     return 0;
 }
 
+// Every integral type inserts what the unsigned 32-bit insertion writes; a char stays a
+// byte. One line, each value followed by a blank.
+void writeIntegers() {
+    LogStream& log = *errorLog();
+    log << 5 << ' ' << -5 << ' ' << true << ' ' << false << ' ';
+    log << static_cast<signed char>(-1) << ' ' << static_cast<unsigned char>(200) << ' ';
+    log << static_cast<short>(-2) << ' ' << static_cast<unsigned short>(65535) << ' ';
+    log << 7L << ' ' << 4294967295UL << ' ' << -3LL << ' ' << 4294967303ULL << ' ';  // 2^32 + 7
+    log << std::size_t{12} << ' ' << std::ptrdiff_t{-1} << ' ' << std::int64_t{-4294967296LL} << ' ';
+    log << L'A' << ' ' << u'B' << ' ' << U'C' << ' ' << std::uint8_t{9} << ' ' << std::int16_t{-7} << ' ';
+    log << 'c' << endLine;
+}
+
+// Someone else cuts the file to nothing between two reports: the second lands at the new
+// end, with no hole of NULs before it.
+void writeAcrossATruncation() {
+    *errorLog() << "before the truncation" << endLine;
+    std::filesystem::resize_file(errorLogPath(), 0);
+    *errorLog() << "after the truncation" << endLine;
+}
+
+// A child started while the log is open lists the descriptors it holds, into
+// childDescriptors.txt in the working directory.
+void startAChild() {
+    *errorLog() << "the log is open" << endLine;
+    if (std::system("ls -l /proc/$$/fd > childDescriptors.txt") != 0) std::exit(4);
+}
+
 // A log destroyed and then used again, as at unload; the process then ends without its
 // exit-time functions, as it does after the unload.
 [[noreturn]] void writeAfterDestruction(const std::string& laterTemporaryDirectory) {
@@ -126,6 +155,12 @@ int main(int argc, char** argv) {
         writeAfterDestruction(std::string());
     } else if (scenario == "recreate-in-working-directory") {
         writeAfterDestruction(argv[3]);
+    } else if (scenario == "integers") {
+        writeIntegers();
+    } else if (scenario == "truncated") {
+        writeAcrossATruncation();
+    } else if (scenario == "child") {
+        startAChild();
     } else if (scenario != "silent") {
         return 2;
     }

@@ -1,6 +1,11 @@
 // What only the POSIX log file does: the temporary directory is shared, so the file is
-// never reached through a planted symbolic link and is private to its owner.
+// never reached through a planted symbolic link, a FIFO or a file someone else planted,
+// is private to its owner, and is neither inherited by children nor holed by truncation.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -41,6 +46,136 @@ TEST(LogFilePosix, ANewFileIsReadableAndWritableByItsOwnerOnly) {
     fs::create_directory(root / "work");
     ASSERT_EQ(runChild(kChild, "reports", root, root / "work").status, 0);
     EXPECT_EQ(fs::status(root / "errors.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The bytes of an open file, read through its descriptor: its name may be gone.
+std::string contentThrough(int descriptor) {
+    std::string bytes(4096, '\0');
+    const ssize_t read = ::pread(descriptor, &bytes[0], bytes.size(), 0);
+    bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    return bytes;
+}
+
+// Only root may give a file to another user or run a program as one.
+bool canGiveFilesAway() { return ::geteuid() == 0; }
+constexpr uid_t kOtherUser = 65534;
+
+// Whatever the test planted there, the log that replaced it is a new file of our own,
+// private, holding the header and the reports.
+void expectOwnLog(const fs::path& temporary, const ChildRun& run) {
+    struct stat status {};
+    ASSERT_EQ(::lstat(logPathIn(temporary).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(status.st_nlink, 1U);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+    const std::string bytes = readBytes(logPathIn(temporary));
+    std::size_t offset = 0;
+    EXPECT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_NE(bytes.find("plain text\r\n"), std::string::npos);
+}
+
+TEST(LogFilePosix, AFifoAtTheFileNameIsUnableToOpenAndNeverWaitedOn) {
+    // Without a reader an open for writing would wait for one; with a reader it would
+    // succeed and feed the reader the reports. Either way the FIFO is not the log.
+    const fs::path root = freshDirectory();
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "a reader holds the FIFO" : "no reader");
+        const fs::path temporary = root / (withReader ? "read" : "unread");
+        fs::create_directories(temporary / "work");
+        ASSERT_EQ(::mkfifo(logPathIn(temporary).c_str(), 0666), 0);
+        const int reader = withReader ? ::open(logPathIn(temporary).c_str(), O_RDONLY | O_NONBLOCK) : -1;
+
+        const ChildRun run = runChild(kChild, "reports", temporary, temporary / "work", "timeout 20");
+        EXPECT_EQ(run.status, 0) << "the child hung on the FIFO or failed";
+        EXPECT_EQ(run.output, "unable to open " + logPathIn(temporary));
+        EXPECT_EQ(fs::status(logPathIn(temporary)).type(), fs::file_type::fifo);
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "a report reached the FIFO";
+            ::close(reader);
+        }
+    }
+}
+
+TEST(LogFilePosix, AFileOfAnotherUserIsReplacedNotWrittenInto) {
+    if (!canGiveFilesAway()) GTEST_SKIP() << "giving a file to another user needs root";
+    // Planted in a directory that lets us remove it: the planter's file keeps its bytes
+    // and the log is a new file of our own.
+    const fs::path temporary = freshDirectory();
+    fs::create_directory(temporary / "work");
+    const std::string planted = "the planter reads whatever lands here\n";
+    writeBytes(logPathIn(temporary), planted);
+    ASSERT_EQ(::chmod(logPathIn(temporary).c_str(), 0666), 0);
+    ASSERT_EQ(::chown(logPathIn(temporary).c_str(), kOtherUser, kOtherUser), 0);
+    const int plantedFile = ::open(logPathIn(temporary).c_str(), O_RDONLY);
+    ASSERT_GE(plantedFile, 0);
+
+    const ChildRun run = runChild(kChild, "reports", temporary, temporary / "work");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(contentThrough(plantedFile), planted);
+    ::close(plantedFile);
+    expectOwnLog(temporary, run);
+}
+
+TEST(LogFilePosix, AFileWithASecondLinkIsReplacedAndItsOtherNameKeepsItsBytes) {
+    // A hard link planted at the name leads to someone's own file.
+    const fs::path temporary = freshDirectory();
+    fs::create_directory(temporary / "work");
+    const fs::path victim = temporary / "victim.txt";
+    const std::string precious = "the victim's own file\n";
+    writeBytes(victim, precious);
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    fs::create_hard_link(victim, logPathIn(temporary));
+
+    const ChildRun run = runChild(kChild, "reports", temporary, temporary / "work");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(readBytes(victim), precious);
+    EXPECT_EQ(fs::hard_link_count(victim), 1U);
+    expectOwnLog(temporary, run);
+}
+
+TEST(LogFilePosix, AFileOfAnotherUserInAStickyDirectoryIsUnableToOpen) {
+    if (!canGiveFilesAway()) GTEST_SKIP() << "running the child as another user needs root";
+    // As in a shared /tmp: the directory is sticky and the file belongs to someone else
+    // (root here), so the writer (nobody) may neither use nor remove it.
+    const fs::path root = freshDirectory();
+    const fs::path temporary = root / "shared";
+    fs::create_directories(temporary);
+    ASSERT_EQ(::chmod(root.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(temporary.c_str(), 01777), 0);
+    const std::string planted = "planted by another user\n";
+    writeBytes(logPathIn(temporary), planted);
+    ASSERT_EQ(::chmod(logPathIn(temporary).c_str(), 0666), 0);
+    const fs::path working = root / "work";
+    fs::create_directory(working);
+    ASSERT_EQ(::chmod(working.c_str(), 0777), 0);
+
+    const ChildRun run =
+        runChild(kChild, "reports", temporary, working, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    ASSERT_EQ(run.status, 0) << "can the other user reach the test's programs?";
+    EXPECT_EQ(run.output, "unable to open " + logPathIn(temporary));
+    EXPECT_EQ(readBytes(logPathIn(temporary)), planted);
+}
+
+TEST(LogFilePosix, AChildProcessDoesNotHoldTheLogFile) {
+    const fs::path temporary = freshDirectory();
+    fs::create_directory(temporary / "work");
+    const ChildRun run = runChild(kChild, "child", temporary, temporary / "work");
+    ASSERT_EQ(run.status, 0);
+    const std::string descriptors = readBytes(temporary / "work" / "childDescriptors.txt");
+    EXPECT_NE(descriptors, "");
+    EXPECT_EQ(descriptors.find("errors.txt"), std::string::npos) << descriptors;
+}
+
+TEST(LogFilePosix, AFileTruncatedByOthersGetsNoHoleOfNuls) {
+    const fs::path temporary = freshDirectory();
+    fs::create_directory(temporary / "work");
+    const ChildRun run = runChild(kChild, "truncated", temporary, temporary / "work");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(readBytes(logPathIn(temporary)), "after the truncation\r\n-eof-\r\n");
 }
 
 TEST(LogFilePosix, TheTemporaryDirectoryIsTmpdirOrTmpEndingInOneSlash) {

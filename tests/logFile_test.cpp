@@ -63,6 +63,23 @@ TEST(LogFile, HoldsTheHeaderEveryWriteAndTheEndMarkerLastWithCrLfLineEnds) {
     EXPECT_EQ(bytes.substr(offset), kReports);
 }
 
+TEST(LogFile, EveryIntegralTypeWritesWhatTheUnsigned32BitInsertionWrites) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "integers", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset),
+              "5 4294967291 1 0 "                       // int, -int, bool
+              "4294967295 200 "                         // signed char -1, unsigned char
+              "4294967294 65535 "                       // short -2, unsigned short
+              "7 4294967295 4294967293 7 "              // long, unsigned long, -3LL, 2^32 + 7
+              "12 4294967295 0 "                        // size_t, ptrdiff_t -1, -2^32
+              "65 66 67 9 4294967289 "                  // wchar_t, char16_t, char32_t, uint8_t, int16_t -7
+              "c\r\n-eof-\r\n");                        // char: the byte
+}
+
 TEST(LogFile, AFileThatCannotBeOpenedIsNamedOnStandardOutputAndNothingIsWritten) {
     const Directories dirs = directories(false);
     const ChildRun run = runChild(kChild, "reports", dirs.temporary, dirs.working);

@@ -102,11 +102,11 @@ std::string logPathIn(const fs::path& temporaryDirectory) {
 }
 
 ChildRun runChild(const std::string& program, const std::string& scenario, const fs::path& temporary,
-                  const fs::path& working) {
+                  const fs::path& working, const std::string& launcher) {
     const fs::path output = working.parent_path() / (scenario + ".stdout");
     // "cd . &&" keeps the command from starting with a quote, which cmd.exe would strip;
     // otherwise this line means the same to sh and to cmd.exe.
-    const std::string command = "cd . && \"" + (fs::current_path() / program).string() + "\" " + scenario + " \"" +
+    const std::string command = "cd . && " + (launcher.empty() ? std::string() : launcher + " ") + "\"" + (fs::current_path() / program).string() + "\" " + scenario + " \"" +
                                 temporary.string() + "\" \"" + working.string() + "\" > \"" + output.string() + "\"";
     ChildRun run;
     run.dates[0] = now("%m/%d/%y");

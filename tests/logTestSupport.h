@@ -42,9 +42,10 @@ struct ChildRun {
 };
 
 // Runs PROGRAM SCENARIO TEMPORARY WORKING, a program of the tests next to the test
-// executable; its standard output goes to a file beside the working directory.
+// executable; its standard output goes to a file beside the working directory. A
+// launcher (a command and its arguments, e.g. "timeout 20") runs the program when given.
 ChildRun runChild(const std::string& program, const std::string& scenario, const fs::path& temporary,
-                  const fs::path& working);
+                  const fs::path& working, const std::string& launcher = std::string());
 
 // Checks the header of a log file at offset, written during run, and moves offset past
 // it. The words are the header's untranslated ones unless given.

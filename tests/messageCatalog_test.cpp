@@ -229,6 +229,17 @@ TEST(MessageCatalogFile, AMissingFileOrADirectoryGivesNothing) {
     EXPECT_FALSE(catalog.loaded());
 }
 
+TEST(MessageCatalogFile, ADeviceIsNoCatalogue) {
+    // The null device of either system (the other's name is simply missing): opening it
+    // succeeds, but it is no regular file, so nothing is read from it.
+    for (const char* name : {"/dev/null", "NUL", "NUL.mo"}) {
+        SCOPED_TRACE(name);
+        std::uint32_t count = 7;
+        EXPECT_EQ(readWholeFile(name, count), nullptr);
+        EXPECT_EQ(count, 0U);
+    }
+}
+
 TEST(MessageCatalogFile, ALengthBeyondThirtyTwoBitsIsAFailedRead) {
     // A sparse file of 2^32 + 29 bytes that starts with a valid header: nothing is
     // allocated or read.
@@ -533,6 +544,31 @@ TEST(MessageCatalogSearch, AFullHashingTableEndsTheSearch) {
             const std::string answer(catalog.find(e.original));
             EXPECT_TRUE(answer.empty() || answer == e.translation) << e.original;
         }
+    }
+}
+
+TEST(MessageCatalogSearch, AKeyAtTheLastProbeAStringCountAllowsIsFound) {
+    // The other four strings fill the first four slots of "delta"'s probe sequence and
+    // "delta" takes the fifth: N probes for N strings still reach it.
+    const std::uint32_t hashSize = 11;
+    const std::vector<std::uint32_t> probe = test::probeSequence("delta", hashSize);
+    MoImage image = buildCatalog(sortedEntries(), false, hashSize);
+    for (std::uint32_t s = 0; s < hashSize; ++s) image.put(image.slot(s), 0);
+    const std::uint32_t others[] = {1, 2, 4, 5};  // 1-based: every entry but "delta"
+    for (std::size_t i = 0; i < 4; ++i) image.put(image.slot(probe[i]), others[i]);
+    image.put(image.slot(probe[4]), 3);
+    expectAnswers(image, {{"delta", "Delta"}, {"zeta", ""}});
+}
+
+TEST(MessageCatalogSearch, EverySlotNamingOneEntryAnswersAsBefore) {
+    // A hostile table: every one of many slots names the first entry. Its key is found
+    // at once; every other key, present or not, is a miss, as a search of all S slots
+    // answers, after at most N probes.
+    for (std::uint32_t hashSize : {7U, 4099U, 65521U}) {
+        SCOPED_TRACE(hashSize);
+        MoImage image = buildCatalog(sortedEntries(), false, hashSize);
+        for (std::uint32_t s = 0; s < hashSize; ++s) image.put(image.slot(s), 1);
+        expectAnswers(image, {{"alpha", "Alpha"}, {"beta", ""}, {"gamma", ""}, {"zeta", ""}, {"alphabet", ""}});
     }
 }
 

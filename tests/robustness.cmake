@@ -12,3 +12,26 @@ if(NOT WIN32)
   target_compile_definitions(logDurability_test PRIVATE HOSTKIT_LOG_FLOOD_CHILD="$<TARGET_FILE_NAME:logFloodChild>")
   add_dependencies(logDurability_test logFloodChild)
 endif()
+
+# exit() under threads that log and translate, on every platform.
+add_executable(exitRaceChild exitRaceChild.cpp testEnvironment.cpp)
+target_link_libraries(exitRaceChild PRIVATE hostkit_core hostkit_warnings)
+set_target_properties(exitRaceChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+hostkit_add_test(exitRace_test exitRace_test.cpp logTestSupport.cpp testEnvironment.cpp)
+target_compile_definitions(exitRace_test PRIVATE
+  HOSTKIT_EXIT_RACE_CHILD="$<TARGET_FILE_NAME:exitRaceChild>"
+  HOSTKIT_LOG_CATALOG="logCatalog/en.mo")
+add_dependencies(exitRace_test exitRaceChild logCatalog)
+
+# A host that converts with iconv at exit and unloads the library: dlopen is POSIX.
+if(NOT WIN32)
+  add_executable(exitConversionChild exitConversionChild.cpp testEnvironment.cpp)
+  target_link_libraries(exitConversionChild PRIVATE hostkit_warnings ${CMAKE_DL_LIBS})
+  target_include_directories(exitConversionChild PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  set_target_properties(exitConversionChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  hostkit_add_test(exitConversion_test exitConversion_test.cpp logTestSupport.cpp testEnvironment.cpp)
+  target_compile_definitions(exitConversion_test PRIVATE
+    HOSTKIT_EXIT_CONVERSION_CHILD="$<TARGET_FILE_NAME:exitConversionChild>"
+    HOSTKIT_SHARED_LIBRARY="$<TARGET_FILE:hostkit>")
+  add_dependencies(exitConversion_test exitConversionChild hostkit)
+endif()

@@ -135,4 +135,14 @@ if(NOT CMAKE_CROSSCOMPILING)
   hostkit_tool_test(log_unopenable EXIT 1 ENV TMPDIR=${log_directory}/missing
     STDOUT "^unable to open .*/missing/errors.txt\n$" STDERR "log: the log file \".*/missing/errors.txt\" cannot be opened"
     ARGS log "lost report")
+  # Writes that fail for real, as on a full disk: a file size limit of 0 with SIGXFSZ
+  # ignored makes every write of the log answer EFBIG.
+  set(full_log_directory ${CMAKE_CURRENT_BINARY_DIR}/toolLogFull)
+  file(MAKE_DIRECTORY ${full_log_directory})
+  add_test(NAME tool.log_write_fails
+    COMMAND ${CMAKE_COMMAND} -DEXPECT_EXIT=1 "-DEXPECT_STDOUT=^$"
+      "-DEXPECT_STDERR=log: writing the log file \".*/toolLogFull/errors.txt\" failed"
+      -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/runTool.cmake
+      -- ${CMAKE_COMMAND} -E env TMPDIR=${full_log_directory}
+      sh -c "trap '' XFSZ && ulimit -f 0 && exec \"$0\" log \"lost report\"" $<TARGET_FILE:hostkit-cli>)
 endif()

@@ -187,9 +187,9 @@ TEST(Translator, ATranslationEmptyBeforeItsFirstNulGivesTheKey) {
     ASSERT_TRUE(translator.selectCatalog(path));
     EXPECT_EQ(translator.translate("Empty", 1252), L"Empty");
     EXPECT_EQ(translator.translate("Plain", 1252), L"Fine");
-    const Translator::Found found = translator.find("Empty", 5, 1252);
-    EXPECT_EQ(std::string(found.text, found.length), "Empty");
-    EXPECT_EQ(found.codePage, kAnsiCodePage);
+    std::uint16_t out[8];
+    EXPECT_EQ(translator.translate("Empty", 5, 1252, out, 8), 5U);
+    EXPECT_EQ(std::u16string(out, out + 5), u"Empty");
     removeFile(path);
 }
 

@@ -64,6 +64,10 @@ int runLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
         err << "hostkit: log: the log file " << quotedText(errorLogPath(), std::string::npos) << " cannot be opened\n";
         return kExitProblem;
     }
+    if (errorLog()->writeFailed()) {
+        err << "hostkit: log: writing the log file " << quotedText(errorLogPath(), std::string::npos) << " failed\n";
+        return kExitProblem;
+    }
     out << errorLogPath() << '\n';
     return kExitSuccess;
 }

@@ -88,7 +88,7 @@ std::string catalogFileName(const std::string& argument) {
 
 std::unique_ptr<char[]> readWholeFile(const char* path, std::uint32_t& count) {
     count = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(platform::openRegularFileForReading(path));
     if (!file) return nullptr;
     const std::int64_t length = platform::fileLength(file.get());
     if (length < 0 || length > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) return nullptr;
@@ -178,9 +178,14 @@ std::string_view MessageCatalog::probe(std::string_view key, std::uint64_t table
     const std::uint64_t originalsOffset = offsetOf(originals);
     const std::uint32_t step = 1 + hash % (hashSize - 2);
     std::uint32_t slot = hash % hashSize;
-    // At most S probes: a table without an empty slot (or a step that cycles early)
+    // At most min(S, N) probes for N strings. In a well-formed table every string has
+    // exactly one slot, so the distinct slots of one probe sequence name at most N
+    // strings: once N slots have been compared, every string the key could be has been
+    // seen (or the sequence met an empty slot earlier), and further probes can only
+    // revisit slots. A hostile table whose slots all name one string therefore costs N
+    // probes, not S, and a table without an empty slot (or a step that cycles early)
     // ends the search instead of looping.
-    for (std::uint32_t probes = hashSize; probes != 0; --probes) {
+    for (std::uint32_t probes = hashSize < stringCount ? hashSize : stringCount; probes != 0; --probes) {
         const std::uint32_t entry = word(tableOffset + 4 * std::uint64_t{slot});
         if (entry == 0) return {};
         const std::uint32_t index = entry - 1;

@@ -23,7 +23,8 @@ std::string catalogFileName(const std::string& argument);
 // Reads the whole file at path (NUL-terminated, relative to the current directory) with
 // one allocation of the file's length and one read. Sets count to the number of bytes
 // actually read (0 first) and answers the buffer, owned by the caller, or null when the
-// file cannot be opened or its length cannot be determined or does not fit 32 bits.
+// file cannot be opened, is not a regular file (a FIFO would block the reader), or its
+// length cannot be determined or does not fit 32 bits.
 // A failing allocation throws std::bad_alloc, after the file has been closed.
 std::unique_ptr<char[]> readWholeFile(const char* path, std::uint32_t& count);
 

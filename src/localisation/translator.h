@@ -1,9 +1,10 @@
 // The process-wide translator: message keys to wide text for display.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <mutex>
 #include <string>
 
 #include "localisation/messageCatalog.h"
@@ -15,23 +16,47 @@ public:
     Translator() noexcept = default;
     Translator(const Translator&) = delete;
     Translator& operator=(const Translator&) = delete;
-    ~Translator() = default;
+    ~Translator();
 
     // Replaces path, language and the catalogue: path becomes the argument, language
     // the code the argument gives (languageOfArgument), and a non-empty argument is
     // loaded as a catalogue (".mo" added where missing). Answers whether a catalogue is
     // held afterwards; a failed selection holds none. Throws only std::bad_alloc, and
-    // then holds no catalogue; must not overlap any other use of the translator.
+    // then holds no catalogue. Translations running meanwhile finish on the catalogue
+    // they started with, which is freed only after them; path and language are not
+    // guarded, so a selection must not overlap another selection or a reader of them.
     bool selectCatalog(const std::string& argument);
 
     // The translation of key (context prefix already removed): empty for an empty key;
     // the catalogue's non-empty translation widened in codePage; otherwise the key
-    // widened in the system ANSI code page (0). Thread-safe against other translations.
+    // widened in the system ANSI code page (0). Thread-safe against other translations,
+    // a selection and the release.
     std::wstring translate(const std::string& key, std::uint32_t codePage) const;
 
     // The same for the length bytes at key, which are followed by a NUL (key[length] is
     // 0), without copying them.
     std::wstring translate(const char* key, std::size_t length, std::uint32_t codePage) const;
+
+    // The same into the caller's buffer of UTF-16 units, with toWideInto's convention:
+    // widened straight into out when it fits; answers the whole length.
+    std::size_t translate(const char* key, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
+                          std::size_t capacity) const;
+
+    // Drops the catalogue and empties both strings, releasing their memory: the
+    // translator then answers as one that never had a selection. Waits for translations
+    // that still read the catalogue before it frees it.
+    void release() noexcept;
+
+    const MessageCatalog* currentCatalog() const noexcept { return catalog.load(); }
+    const std::string& currentPath() const noexcept { return path; }
+    const std::string& currentLanguage() const noexcept { return language; }
+
+    // codePageForLanguage(currentLanguage()), readable while a selection or the release
+    // runs on another thread.
+    std::uint32_t translatedCodePage() const noexcept { return codePage.load(std::memory_order_relaxed); }
+
+private:
+    class Reading;
 
     // What translate widens: narrow text terminated in place (text[length] is 0) and
     // the code page to widen it in.
@@ -41,23 +66,30 @@ public:
         std::uint32_t codePage;
     };
 
-    // The text translate(key, length, codePage) widens: the catalogue's translation up to
-    // its first NUL when that is not empty (in codePage), otherwise the key (in the
-    // system ANSI code page, 0). Points into the catalogue or at key; no allocation.
+    // The catalogue's translation up to its first NUL when that is not empty (in
+    // codePage), otherwise the key (in the system ANSI code page, 0). Points into the
+    // catalogue or at key; no allocation. Only while a Reading is held.
     Found find(const char* key, std::size_t length, std::uint32_t codePage) const noexcept;
 
-    // Drops the catalogue and empties both strings, releasing their memory: the
-    // translator then answers as one that never had a selection.
-    void release() noexcept;
+    // Puts replacement in place of the catalogue and frees the old one once no
+    // translation that may have seen it is still running.
+    void replaceCatalog(MessageCatalog* replacement) noexcept;
 
-    const MessageCatalog* currentCatalog() const noexcept { return catalog.get(); }
-    const std::string& currentPath() const noexcept { return path; }
-    const std::string& currentLanguage() const noexcept { return language; }
+    // Translations count themselves in readers[readerEpoch] while they use the catalogue.
+    // A replacement flips the epoch twice and each time waits for the counter that new
+    // translations no longer enter to drain: a stream of translations never keeps it
+    // waiting, and every translation that could have seen the old catalogue has ended.
+    struct alignas(64) ReaderCount {
+        std::atomic<std::uint32_t> count{0};
+    };
+    mutable ReaderCount readers[2];
+    std::atomic<std::uint32_t> readerEpoch{0};
 
-private:
-    std::unique_ptr<MessageCatalog> catalog;  // held only when its load succeeded
-    std::string path;                         // the last selection's argument
-    std::string language;                     // empty or two characters
+    std::atomic<MessageCatalog*> catalog{nullptr};  // owned; held only when its load succeeded
+    std::atomic<std::uint32_t> codePage{1252};      // of language
+    std::mutex replacing;                           // one replacement at a time
+    std::string path;                               // the last selection's argument
+    std::string language;                           // empty or two characters
 };
 
 // The process-wide translator. It is made on first use and never destroyed, so it can

@@ -25,6 +25,11 @@ std::atomic<bool> gDestroyedOnce{false};
 // destroy, so a use at exit still finds it.
 std::mutex gCreation;
 
+// The logs destroyErrorLog has closed, guarded by gCreation. A thread may still hold one
+// (exit runs while other threads write), so they are kept for good; each costs a few
+// dozen bytes, once per destruction.
+LogStream* gRetired = nullptr;
+
 // The log this thread is constructing: a write from inside the construction (the header
 // calls into translation and conversion) must not start a second one.
 thread_local LogStream* tUnderConstruction = nullptr;
@@ -80,11 +85,16 @@ LogStream::LogStream() : nativePath(logFileNativePath()) {
     }
 }
 
-LogStream::~LogStream() {
+LogStream::~LogStream() { close(); }
+
+void LogStream::close() {
+    std::lock_guard<std::mutex> lock(writing);
     gDestroyedOnce = true;
-    if (file == nullptr) return;
-    writeText("-eof-");
-    writeText("\n");
+    if (closed) return;
+    closed = true;
+    std::FILE* target = getFile();
+    if (target == nullptr) return;
+    if (std::fwrite("-eof-\n", 1, 6, target) != 6 || std::fflush(target) != 0) failed = true;
     std::fclose(file);
     file = nullptr;
 }
@@ -93,11 +103,25 @@ void LogStream::write(std::uint32_t, const char* text) { writeText(text); }
 
 std::FILE* LogStream::getFile() { return file; }
 
-void LogStream::writeBytes(const char* data, std::size_t size) {
+template <typename Write>
+bool LogStream::writeLocked(Write write) {
+    std::lock_guard<std::mutex> lock(writing);
+    if (closed) return false;
     std::FILE* target = getFile();
-    if (target == nullptr) return;
-    if (size > 0) static_cast<void>(std::fwrite(data, 1, size, target));
-    std::fflush(target);
+    if (target != nullptr && !write(target)) failed = true;
+    return true;
+}
+
+void LogStream::writeBytes(const char* data, std::size_t size) {
+    const bool written = writeLocked([&](std::FILE* target) {
+        const bool complete = size == 0 || std::fwrite(data, 1, size, target) == size;
+        return std::fflush(target) == 0 && complete;
+    });
+    // Closed under a writer that still held it: the text goes to the log now in use.
+    if (!written) {
+        LogStream* current = errorLog();
+        if (current != this) current->writeBytes(data, size);
+    }
 }
 
 void LogStream::writeText(const char* text) {
@@ -131,10 +155,14 @@ void LogStream::writeLine(const char* text) {
 }
 
 void LogStream::writeUnsigned(std::uint32_t value) {
-    std::FILE* target = getFile();
-    if (target == nullptr) return;
-    std::fprintf(target, "%lu", static_cast<unsigned long>(value));
-    std::fflush(target);
+    const bool written = writeLocked([&](std::FILE* target) {
+        const bool complete = std::fprintf(target, "%lu", static_cast<unsigned long>(value)) >= 0;
+        return std::fflush(target) == 0 && complete;
+    });
+    if (!written) {
+        LogStream* current = errorLog();
+        if (current != this) current->writeUnsigned(value);
+    }
 }
 
 void LogStream::writeSeparator() {
@@ -145,6 +173,8 @@ void LogStream::writeSeparator() {
 const std::string& LogStream::getPath() const { return path; }
 
 const platform::NativePath& LogStream::getNativePath() const { return nativePath; }
+
+bool LogStream::writeFailed() const { return failed.load(); }
 
 LogStream& operator<<(LogStream& log, const char* text) {
     log.writeText(text);
@@ -189,7 +219,14 @@ LogStream* errorLog() {
 }
 
 void destroyErrorLog() {
-    delete gInstance.exchange(nullptr, std::memory_order_acq_rel);
+    // Under the creation lock: a thread that finds no log meanwhile waits, and then
+    // makes the re-created log (appending, with the warning) after the end marker.
+    std::lock_guard<std::mutex> lock(gCreation);
+    LogStream* log = gInstance.exchange(nullptr, std::memory_order_acq_rel);
+    if (log == nullptr) return;
+    log->close();
+    log->nextRetired = gRetired;
+    gRetired = log;
 }
 
 bool destroyedOnce() { return gDestroyedOnce.load(); }

@@ -7,9 +7,12 @@
 // process ends without closing it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "platform/platform.h"
 
@@ -43,11 +46,17 @@ public:
     // stream then writes nothing, ever.
     LogStream();
 
-    // Writes the end marker "-eof-" and its line end, and closes the file.
+    // The close sequence, if close has not run yet.
     ~LogStream() override;
 
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
+
+    // The close sequence: marks the log destroyed once, writes the end marker "-eof-" and
+    // its line end as one piece no other write can split, and closes the file. Every
+    // later write on this object goes to the current errorLog() instead, so a thread that
+    // still holds it loses nothing and writes nothing after the end marker.
+    void close();
 
     // Writes text; the value is ignored.
     void write(std::uint32_t value, const char* text) override;
@@ -55,7 +64,8 @@ public:
     // The open log file, or null when opening failed. Every write goes through here.
     virtual std::FILE* getFile();
 
-    // Each of these is one write, flushed at once (an empty one is still flushed).
+    // Each of these is one write, flushed at once (an empty one is still flushed). Writes
+    // of one stream never interleave within each other.
     void writeText(const char* text);         // up to its NUL; null writes nothing
     void writeText(const std::string& text);  // every byte, embedded NULs included
     void writeUnsigned(std::uint32_t value);  // decimal digits, no sign or padding
@@ -74,12 +84,27 @@ public:
     // The same path exactly, in the form the platform opened the file by.
     const platform::NativePath& getNativePath() const;
 
+    // True once a write or a flush of this stream's open file has failed (a full disk, a
+    // file size limit). The log itself never reports it; a caller may ask.
+    bool writeFailed() const;
+
 private:
+    friend void destroyErrorLog();
+
     void writeBytes(const char* data, std::size_t size);
+
+    // Whether the stream is closed; when it is not, runs write on the file (which may be
+    // null) under the stream's lock and records a failure it answers.
+    template <typename Write>
+    bool writeLocked(Write write);
 
     std::FILE* file = nullptr;
     std::string path;
     platform::NativePath nativePath;
+    std::mutex writing;  // held by every write and by the close sequence
+    bool closed = false;
+    std::atomic<bool> failed{false};
+    LogStream* nextRetired = nullptr;  // the list of closed logs kept for late writers
 };
 
 // The insertions: each writes its value and gives back the same stream.
@@ -87,6 +112,17 @@ LogStream& operator<<(LogStream& log, const char* text);
 LogStream& operator<<(LogStream& log, const std::string& text);
 LogStream& operator<<(LogStream& log, std::uint32_t value);
 LogStream& operator<<(LogStream& log, char value);
+
+// Every other integral type (bool, the signed and unsigned chars, the wide characters,
+// int, long, size_t, ...) writes what the unsigned 32-bit insertion writes for the value
+// converted to std::uint32_t. A char stays one byte.
+template <typename Integer,
+          typename = std::enable_if_t<std::is_integral<Integer>::value && !std::is_same<Integer, char>::value &&
+                                      !std::is_same<Integer, std::uint32_t>::value>>
+LogStream& operator<<(LogStream& log, Integer value) {
+    return log << static_cast<std::uint32_t>(value);
+}
+
 LogStream& operator<<(LogStream& log, LogStream& (*manipulator)(LogStream&));
 
 // Ends the current line of the log.
@@ -98,9 +134,11 @@ LogStream& endLine(LogStream& log);
 // written goes to the log being created.
 LogStream* errorLog();
 
-// Deletes the process-wide log, which writes its end marker. Registered with atexit when
-// the library loads, before any other exit-time destructor of the library, so that it
-// runs after all of them.
+// Closes the process-wide log, which writes its end marker, and takes it out of use: the
+// next errorLog() makes a new one. The closed object itself is kept, never freed, since
+// another thread may still be in the middle of a report on it (its writes go on to the
+// new log). Registered with atexit when the library loads, before any other exit-time
+// destructor of the library, so that it runs after all of them.
 void destroyErrorLog();
 
 // True once a log has been destroyed in this process.

@@ -84,10 +84,18 @@ void localTime(char (&out)[9]);
 // Opens the log file for writing in the platform's text mode: "\n" reaches the disk as
 // "\r\n" everywhere. Creates or truncates, or appends when append is true; either way
 // every write lands at the end of the file, so the lines of two processes sharing it stay
-// whole. Null on failure. Where the backend can, a symbolic link at path is refused rather
-// than followed and a file it creates is readable and writable by its owner only; where
-// other programs may hold a file for a moment without sharing it (Windows), the open is
-// tried again for about a second before it fails.
+// whole. Null on failure. Opening never blocks and the file is never handed to child
+// processes. Where the backend can, only a regular file is written (a FIFO or device at
+// path is a failure), a symbolic link at path is refused rather than followed, a file of
+// another user or with a second link is never written into, and a file it creates is
+// readable and writable by its owner only; where other programs may hold a file for a
+// moment without sharing it (Windows), the open is tried again for about a second before
+// it fails.
 std::FILE* openLogFile(const NativePath& path, bool append);
+
+// Opens a file for reading in binary mode, only when it is a regular file (never a FIFO,
+// which would block, or a device); null otherwise. Opening never blocks and the file is
+// not handed to child processes where the backend can prevent it.
+std::FILE* openRegularFileForReading(const char* path);
 
 }  // namespace hostkit::platform

@@ -77,6 +77,76 @@ void formatNow(const char* format, const char* fallback, char (&out)[9]) {
     }
 }
 
+// Opens without blocking (a FIFO at the name must not hang the caller) and without
+// handing the descriptor to children; an existing file is neither truncated nor
+// followed through a symbolic link.
+int openWithoutBlocking(const char* path, int flags, mode_t mode = 0) {
+    int descriptor;
+    do {
+        descriptor = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW, mode);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// Clears O_NONBLOCK again: on a regular file it changes nothing, but writes and reads
+// must not learn about EAGAIN from whatever the descriptor turns out to be.
+bool clearNonBlocking(int descriptor) {
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    return flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+enum class LogFileCheck { usable, replace, refuse };
+
+// A file we may write into is a regular file of this process's user with no other name:
+// one owned by someone else may be read by them, and one with a second link is someone's
+// file reached through a name they did not choose. Those two are replaced; anything that
+// is not a regular file (a FIFO, a device, a directory) is refused.
+LogFileCheck checkLogFile(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return LogFileCheck::refuse;
+    if (status.st_uid != ::geteuid() || status.st_nlink != 1) return LogFileCheck::replace;
+    return LogFileCheck::usable;
+}
+
+void closeQuietly(int descriptor) {
+    const int savedError = errno;
+    ::close(descriptor);
+    errno = savedError;
+}
+
+// The descriptor of the log file, checked, or -1. A file that fails the ownership or
+// link check is never written: its name is unlinked and a file of our own made in its
+// place with O_EXCL. Unlinking works only where the directory lets us (a sticky /tmp
+// keeps another user's file), so there it is "unable to open". Someone racing to plant a
+// file again between the unlink and the exclusive create wins a few rounds at most.
+int openCheckedLogFile(const std::string& path, bool append) {
+    constexpr int kAttempts = 4;
+    int createFlags = O_WRONLY | O_APPEND | O_CREAT;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int descriptor = openWithoutBlocking(path.c_str(), createFlags, 0600);
+        if (descriptor < 0) {
+            if (errno == EEXIST) continue;  // planted again after our unlink
+            return -1;
+        }
+        switch (checkLogFile(descriptor)) {
+            case LogFileCheck::usable:
+                // Truncated only now that the file is known to be ours.
+                if (clearNonBlocking(descriptor) && (append || ::ftruncate(descriptor, 0) == 0)) return descriptor;
+                closeQuietly(descriptor);
+                return -1;
+            case LogFileCheck::refuse:
+                closeQuietly(descriptor);
+                return -1;
+            case LogFileCheck::replace:
+                closeQuietly(descriptor);
+                if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+                createFlags = O_WRONLY | O_APPEND | O_CREAT | O_EXCL;
+                break;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 char directorySeparator() { return '/'; }
@@ -105,19 +175,36 @@ void localDate(char (&out)[9]) { formatNow("%m/%d/%y", "00/00/00", out); }
 
 void localTime(char (&out)[9]) { formatNow("%H:%M:%S", "00:00:00", out); }
 
-// The name lies in a directory others may write to: a symbolic link planted there is
-// refused rather than followed, and a new file is readable by its owner only.
+// The descriptor is append-only whether or not the file was truncated first: a file cut
+// short by someone else then grows from its new end instead of getting a hole of NULs.
 std::FILE* openLogFile(const NativePath& path, bool append) {
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), flags, 0600);
-    } while (descriptor < 0 && errno == EINTR);
+    const int descriptor = openCheckedLogFile(path, append);
     if (descriptor < 0) return nullptr;
-
-    // Appending is the descriptor's business (O_APPEND); the stream only writes.
     const cookie_io_functions_t functions = {nullptr, writeWithCrLf, nullptr, closeDescriptor};
     std::FILE* file = ::fopencookie(cookieOf(descriptor), "w", functions);
+    if (file == nullptr) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    // Unbuffered: each fwrite or fprintf reaches writeWithCrLf whole, in one call. (Every
+    // write is flushed anyway; and exit() unbuffers every stream it finds buffered, under
+    // a writer on another thread, which can drop the last byte of a report.)
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
+std::FILE* openRegularFileForReading(const char* path) {
+    int descriptor;
+    do {
+        descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return nullptr;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || !clearNonBlocking(descriptor)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(descriptor, "rb");
     if (file == nullptr) ::close(descriptor);
     return file;
 }

@@ -1,7 +1,7 @@
 // The converters of the POSIX backend. Code page 0 is 1252. 1252 and UTF-8 are our own
 // code (they are the hot paths and need Windows' exact answers); every other code page
-// goes to iconv as "CP<n>", with descriptors cached per thread, and where iconv refuses
-// a sequence or a character, Windows' own mapping from posix_code_page_extras is used.
+// goes to iconv as "CP<n>", with descriptors from a process-wide pool, and where iconv
+// refuses a sequence or a character, Windows' own mapping from posix_code_page_extras is used.
 #if !defined(_WIN32)
 
 #include <iconv.h>
@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/posix_code_page_extras.h"
 #include "platform/utf16ToUtf8.h"
+#include "platform/posix_iconv_pool.h"
 
 namespace hostkit::platform {
 
@@ -303,58 +304,6 @@ int wideToUtf8(const wchar_t* source, char* out, int capacity, ConversionError* 
 
 // --- iconv ---------------------------------------------------------------------
 
-// A move-only iconv descriptor.
-class IconvHandle {
-public:
-    IconvHandle() = default;
-    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    IconvHandle(IconvHandle&& other) noexcept : cd_(other.cd_) { other.cd_ = invalid(); }
-    IconvHandle& operator=(IconvHandle&& other) noexcept {
-        std::swap(cd_, other.cd_);
-        return *this;
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-    ~IconvHandle() {
-        if (*this) iconv_close(cd_);
-    }
-    explicit operator bool() const { return cd_ != invalid(); }
-    iconv_t get() const { return cd_; }
-
-    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
-
-private:
-    iconv_t cd_ = invalid();
-};
-
-struct CachedConverter {
-    std::uint32_t codePage;
-    bool toWide;
-    IconvHandle handle;
-};
-
-// Descriptors of this thread, opened on first use of a code page and direction and
-// handed back in their initial state. An unknown code page is remembered too (as an
-// invalid handle), so it fails fast. The cache is small and bounded: a caller going
-// through many code pages reopens descriptors instead of collecting them.
-iconv_t cachedDescriptor(std::uint32_t codePage, bool toWide) {
-    constexpr std::size_t kMaxEntries = 8;
-    thread_local std::vector<CachedConverter> cache;
-    for (CachedConverter& entry : cache) {
-        if (entry.codePage == codePage && entry.toWide == toWide) {
-            if (!entry.handle) return IconvHandle::invalid();
-            iconv(entry.handle.get(), nullptr, nullptr, nullptr, nullptr);
-            return entry.handle.get();
-        }
-    }
-    const std::string name = "CP" + std::to_string(codePage);
-    IconvHandle handle = toWide ? IconvHandle("UTF-16LE", name.c_str()) : IconvHandle(name.c_str(), "UTF-16LE");
-    const iconv_t cd = handle.get();
-    if (cache.size() == kMaxEntries) cache.erase(cache.begin());  // the oldest goes
-    cache.push_back(CachedConverter{codePage, toWide, std::move(handle)});
-    return cd;
-}
-
 constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
 
 // Multi-byte text of a double-byte or other iconv code page to UTF-16. iconv writes
@@ -362,8 +311,9 @@ constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
 // afterwards, from the back, so the buffer serves both.
 int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
                 ConversionError* error) {
-    const iconv_t cd = cachedDescriptor(codePage, true);
-    if (cd == IconvHandle::invalid()) return fail(error, ConversionError::other);
+    const IconvLease lease(codePage, true);
+    if (!lease) return fail(error, ConversionError::other);
+    const iconv_t cd = lease.get();
     static_assert(sizeof(wchar_t) >= 2, "a wide element holds a UTF-16 unit");
     char* in = const_cast<char*>(source);
     std::size_t inLeft = std::strlen(source) + 1;  // the terminator too
@@ -417,8 +367,9 @@ int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int ca
 // otherwise.
 int iconvFromWide(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
                   ConversionError* error) {
-    const iconv_t cd = cachedDescriptor(codePage, false);
-    if (cd == IconvHandle::invalid()) return fail(error, ConversionError::other);
+    const IconvLease lease(codePage, false);
+    if (!lease) return fail(error, ConversionError::other);
+    const iconv_t cd = lease.get();
     constexpr std::size_t kChunkUnits = 128;
     char* outPointer = out;
     std::size_t outLeft = static_cast<std::size_t>(capacity);

@@ -122,6 +122,19 @@ std::FILE* openLogFile(const NativePath& path, bool append) {
     return file;
 }
 
+// fopen itself, so names mean what they mean to the runtime; what it opened is kept only
+// when it is a file on a disk (a device name such as "NUL" or "CON", or a pipe, is not).
+std::FILE* openRegularFileForReading(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return nullptr;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
 std::int64_t fileLength(std::FILE* file) {
     return _filelengthi64(_fileno(file));  // -1 when it fails
 }

@@ -1,0 +1,37 @@
+// The iconv descriptors of the POSIX converters: a small process-wide pool that needs
+// no destructor, so a conversion works at any time, also from an exit-time function or a
+// static destructor, and nothing keeps the library from being unloaded.
+#pragma once
+#if !defined(_WIN32)
+
+#include <iconv.h>
+
+#include <cstdint>
+
+namespace hostkit::platform {
+
+// A descriptor between UTF-16LE and "CP<codePage>" for one conversion, in its initial
+// state: taken from the pool when one is free there, opened otherwise, and given back
+// (or closed when the pool has no room or is gone) when the lease ends. False when iconv
+// does not know the code page.
+class IconvLease {
+public:
+    IconvLease(std::uint32_t codePage, bool toWide) noexcept;
+    ~IconvLease();
+    IconvLease(const IconvLease&) = delete;
+    IconvLease& operator=(const IconvLease&) = delete;
+
+    explicit operator bool() const noexcept { return descriptor != invalidDescriptor(); }
+    iconv_t get() const noexcept { return descriptor; }
+
+    static iconv_t invalidDescriptor() noexcept { return reinterpret_cast<iconv_t>(-1); }
+
+private:
+    std::uint64_t key;
+    iconv_t descriptor;
+    bool owned;  // this lease must give the descriptor back or close it
+};
+
+}  // namespace hostkit::platform
+
+#endif  // !_WIN32

@@ -1,0 +1,66 @@
+// exit() while other threads log and translate: every report lands whole, either before
+// the end marker or in the log re-created after it, and no translation reads a freed
+// catalogue. Run many times, since each run is one draw of the interleaving.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "logTestSupport.h"
+
+namespace hostkit::test {
+namespace {
+
+const std::string kChild = HOSTKIT_EXIT_RACE_CHILD;
+const std::string kCatalog = HOSTKIT_LOG_CATALOG;
+constexpr int kRuns = 25;
+
+// Consumes whole report lines at offset up to the first line that is not one; answers
+// how many there were.
+int consumeReports(const std::string& bytes, std::size_t& offset) {
+    static const std::regex report("thread [0-9] report [0-9]+");
+    int count = 0;
+    for (;;) {
+        const std::size_t end = bytes.find("\r\n", offset);
+        if (end == std::string::npos || !std::regex_match(bytes.substr(offset, end - offset), report)) return count;
+        offset = end + 2;
+        ++count;
+    }
+}
+
+TEST(ExitRace, ReportsLandWholeBeforeTheEndMarkerOrInTheRecreatedLog) {
+    const fs::path root = freshDirectory();
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const fs::path temporary = root / std::to_string(run);
+        const fs::path working = temporary / "work";
+        fs::create_directories(working);
+        fs::copy_file(kCatalog, working / "en.mo");
+
+        const ChildRun child = runChild(kChild, "race", temporary, working);
+        ASSERT_EQ(child.status, 0);
+        const std::string bytes = readBytes(temporary / "errors.txt");
+        std::size_t offset = 0;
+        ASSERT_TRUE(consumeHeader(bytes, offset, child, false, "D\xED" "a:", " Hora:"));
+        EXPECT_GE(consumeReports(bytes, offset), 20);
+        ASSERT_EQ(bytes.compare(offset, 7, "-eof-\r\n"), 0) << "a torn line at " << bytes.substr(offset, 80);
+        offset += 7;
+        if (offset == bytes.size()) continue;
+        // Threads that went on writing made a new log: its header, then reports to the end.
+        // The process may end while the header is still being written, a piece at a time:
+        // then what is there is the start of a header, with no report in it.
+        const std::string rest = bytes.substr(offset);
+        if (rest.find("Warning: the LogStream has been destroyed once\r\n") == std::string::npos) {
+            EXPECT_EQ(std::string("Date:").compare(0, rest.size() < 5 ? rest.size() : 5, rest, 0, 5), 0) << rest;
+            EXPECT_EQ(rest.find("thread "), std::string::npos) << rest;
+            EXPECT_EQ(rest.find("-eof-"), std::string::npos) << rest;
+            continue;
+        }
+        ASSERT_TRUE(consumeHeader(bytes, offset, child, true));
+        consumeReports(bytes, offset);
+        EXPECT_EQ(offset, bytes.size()) << "not a whole report at " << bytes.substr(offset, 80);
+    }
+}
+
+}  // namespace
+}  // namespace hostkit::test
