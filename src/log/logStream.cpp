@@ -94,7 +94,7 @@ void LogStream::close() {
     closed = true;
     std::FILE* target = getFile();
     if (target == nullptr) return;
-    if (std::fwrite("-eof-\n", 1, 6, target) != 6 || std::fflush(target) != 0) failed = true;
+    if (!platform::writeLogFile(target, "-eof-\n", 6) || std::fflush(target) != 0) failed = true;
     std::fclose(file);
     file = nullptr;
 }
@@ -114,7 +114,7 @@ bool LogStream::writeLocked(Write write) {
 
 void LogStream::writeBytes(const char* data, std::size_t size) {
     const bool written = writeLocked([&](std::FILE* target) {
-        const bool complete = size == 0 || std::fwrite(data, 1, size, target) == size;
+        const bool complete = platform::writeLogFile(target, data, size);
         return std::fflush(target) == 0 && complete;
     });
     // Closed under a writer that still held it: the text goes to the log now in use.

@@ -4,6 +4,7 @@
 // outside this folder includes an operating-system header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -92,6 +93,12 @@ void localTime(char (&out)[9]);
 // moment without sharing it (Windows), the open is tried again for about a second before
 // it fails.
 std::FILE* openLogFile(const NativePath& path, bool append);
+
+// Writes size bytes to a file openLogFile opened, every "\n" reaching the disk as "\r\n";
+// a text of ordinary length goes to the system in one piece, so it is never torn by a
+// process that ends meanwhile. Answers whether every byte was written; flushing is the
+// caller's.
+bool writeLogFile(std::FILE* file, const char* data, std::size_t size);
 
 // Opens a file for reading in binary mode, only when it is a regular file (never a FIFO,
 // which would block, or a device); null otherwise. Opening never blocks and the file is

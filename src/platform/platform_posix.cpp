@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/crLfWriter.h"
 #include "platform/platform.h"
 
 namespace hostkit::platform {
@@ -45,22 +46,10 @@ bool writeAll(int descriptor, const char* data, std::size_t size) {
 }
 
 // Answers how many of the given bytes reached the descriptor (0 tells stdio it failed).
-ssize_t writeWithCrLf(void* cookie, const char* data, std::size_t size) {
+ssize_t writeCookie(void* cookie, const char* data, std::size_t size) {
     const int descriptor = descriptorOf(cookie);
-    char converted[1024];
-    std::size_t done = 0;
-    while (done < size) {
-        std::size_t used = 0;
-        std::size_t taken = 0;
-        while (done + taken < size && used + 2 <= sizeof converted) {
-            const char byte = data[done + taken++];
-            if (byte == '\n') converted[used++] = '\r';
-            converted[used++] = byte;
-        }
-        if (!writeAll(descriptor, converted, used)) break;
-        done += taken;
-    }
-    return static_cast<ssize_t>(done);
+    return static_cast<ssize_t>(
+        writeWithCrLf(data, size, [&](const char* bytes, std::size_t count) { return writeAll(descriptor, bytes, count); }));
 }
 
 int closeDescriptor(void* cookie) {
@@ -180,17 +169,22 @@ void localTime(char (&out)[9]) { formatNow("%H:%M:%S", "00:00:00", out); }
 std::FILE* openLogFile(const NativePath& path, bool append) {
     const int descriptor = openCheckedLogFile(path, append);
     if (descriptor < 0) return nullptr;
-    const cookie_io_functions_t functions = {nullptr, writeWithCrLf, nullptr, closeDescriptor};
+    const cookie_io_functions_t functions = {nullptr, writeCookie, nullptr, closeDescriptor};
     std::FILE* file = ::fopencookie(cookieOf(descriptor), "w", functions);
     if (file == nullptr) {
         ::close(descriptor);
         return nullptr;
     }
-    // Unbuffered: each fwrite or fprintf reaches writeWithCrLf whole, in one call. (Every
+    // Unbuffered: each fwrite or fprintf reaches writeCookie whole, in one call. (Every
     // write is flushed anyway; and exit() unbuffers every stream it finds buffered, under
     // a writer on another thread, which can drop the last byte of a report.)
     std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
+}
+
+// The cookie stream puts the line ends right.
+bool writeLogFile(std::FILE* file, const char* data, std::size_t size) {
+    return size == 0 || std::fwrite(data, 1, size, file) == size;
 }
 
 std::FILE* openRegularFileForReading(const char* path) {

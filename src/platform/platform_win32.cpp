@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crLfWriter.h"
 #include "platform/platform.h"
 
 namespace hostkit::platform {
@@ -112,14 +113,28 @@ std::FILE* openLogFile(const NativePath& path, bool append) {
     }
     const HANDLE handle = openRetrying(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_TEXT);
+    // Binary, and unbuffered: writeLogFile puts the line ends right and hands each
+    // report to the runtime in one piece, which goes to the system in one WriteFile (a
+    // text-mode stream may split it at its line ends, and a process that ends under the
+    // writer would leave it torn).
+    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_BINARY);
     if (descriptor == -1) {
         CloseHandle(handle);
         return nullptr;
     }
-    std::FILE* file = _fdopen(descriptor, "a");
-    if (file == nullptr) _close(descriptor);  // closes the handle with it
+    std::FILE* file = _fdopen(descriptor, "ab");
+    if (file == nullptr) {
+        _close(descriptor);  // closes the handle with it
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
+}
+
+bool writeLogFile(std::FILE* file, const char* data, std::size_t size) {
+    return writeWithCrLf(data, size, [file](const char* bytes, std::size_t count) {
+               return std::fwrite(bytes, 1, count, file) == count;
+           }) == size;
 }
 
 // fopen itself, so names mean what they mean to the runtime; what it opened is kept only
