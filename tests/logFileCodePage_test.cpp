@@ -41,7 +41,7 @@ TEST(LogFileCodePage, AFolderNameTheCodePageLacksIsNotTakenForAnother) {
     // The host gets the exact name; the narrow path, for messages only, is the lossy one.
     const ChildRun host = runChild(kHostChild, "wide-path", kInheritedTemporaryDirectory, root / "work");
     ASSERT_EQ(host.status, 0);
-    const std::wstring& wide = (exact / L"errors.txt").native();
+    const std::wstring wide = (exact / L"errors.txt").native();
     EXPECT_TRUE(printsWidePath(host.output, std::u16string(wide.begin(), wide.end())));
     const ChildRun narrow = runChild(kHostChild, "path", kInheritedTemporaryDirectory, root / "work");
     ASSERT_EQ(narrow.status, 0);
