@@ -332,6 +332,10 @@ TEST(MessageCatalogSearch, GettextHashIsMsgfmtsHash) {
     // The last step of this key overflows 32 bits; msgfmt keeps 32 bits (a 64-bit sum
     // would give 0x11B), and en.mo's hashing table finds it only by that hash.
     EXPECT_EQ(gettextHash("wdkmicmnfvkk"), 0x1BU);
+    // Adding the last byte carries into bit 28, so the four bits folded back are not the
+    // four that the shift alone moves into the top.
+    EXPECT_EQ(gettextHash("aiiiickj"), 0x9AU);
+    EXPECT_EQ(gettextHash("xxxxybjzn~"), 0x215EU);
     EXPECT_EQ(gettextHash(std::string_view("ab\0c", 4)), gettextHash("ab"));
 }
 

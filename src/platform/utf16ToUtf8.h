@@ -96,18 +96,23 @@ template <typename Unit>
 char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
 #if defined(__SSE2__)
     constexpr std::ptrdiff_t kBlock = 16;
+    constexpr std::ptrdiff_t kLongestStretch = 64 * kBlock;
+    std::ptrdiff_t stretchLength = 4 * kBlock;
     while (end - unit >= kBlock) {
         __m128i bytes;
         if (asciiBlockOf16(unit, bytes)) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
             unit += kBlock;
             out += kBlock;
+            stretchLength = 4 * kBlock;
         } else {
             // Text that is not ASCII here mostly goes on that way: the next few blocks by
-            // the portable path, without a test each.
-            const Unit* const stretch = unit + std::min<std::ptrdiff_t>(end - unit, 4 * kBlock);
+            // the portable path, without a test each, and twice as many each time the
+            // test fails again, so that text with no long ASCII run is seldom tested.
+            const Unit* const stretch = unit + std::min<std::ptrdiff_t>(end - unit, stretchLength);
             out = encodeUtf16UnitsPortable(unit, stretch, out);
             unit = stretch;
+            stretchLength = std::min(2 * stretchLength, kLongestStretch);
         }
     }
 #endif
