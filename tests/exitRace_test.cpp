@@ -15,6 +15,9 @@ const std::string kChild = HOSTKIT_EXIT_RACE_CHILD;
 const std::string kCatalog = HOSTKIT_LOG_CATALOG;
 constexpr int kRuns = 25;
 
+// The start of a report, possibly all of it but its line end.
+const std::regex kReportStart("(t(h(r(e(a(d( ([0-9]( (r(e(p(o(r(t( [0-9]*\r?)?)?)?)?)?)?)?)?)?)?)?)?)?)?)?)?");
+
 // Consumes whole report lines at offset up to the first line that is not one; answers
 // how many there were.
 int consumeReports(const std::string& bytes, std::size_t& offset) {
@@ -58,7 +61,13 @@ TEST(ExitRace, ReportsLandWholeBeforeTheEndMarkerOrInTheRecreatedLog) {
         }
         ASSERT_TRUE(consumeHeader(bytes, offset, child, true));
         consumeReports(bytes, offset);
-        EXPECT_EQ(offset, bytes.size()) << "not a whole report at " << bytes.substr(offset, 80);
+        // The threads still writing there are stopped wherever they are when the process
+        // ends, inside a write too (Linux stops a write to a file at a page boundary when
+        // the process is killed meanwhile): the last report may be cut short, but only as
+        // the file's very end, behind every whole one.
+        const std::string last = bytes.substr(offset);
+        EXPECT_TRUE(last.find('\n') == std::string::npos && std::regex_match(last, kReportStart))
+            << "not a whole report at " << last.substr(0, 80);
     }
 }
 
