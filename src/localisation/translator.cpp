@@ -25,12 +25,10 @@ bool isAsciiLetterOrDigit(char c) noexcept {
 // The process-wide instance once it has been made; constant-initialised.
 std::atomic<Translator*> madeTranslator{nullptr};
 
-// Its exit-time release. The object is constant-initialised; its destructor is
-// registered when this unit's static initialisation runs, which is after the log's
-// priority-101 registration, so it runs before the log's exit function. It releases
-// the catalogue and the strings but not the translator itself: a translate arriving
-// later (the log's header when the log is re-created at exit) still finds a live
-// object, with no catalogue.
+// Its exit-time release, of the catalogue and the strings but not of the translator
+// itself: a translate arriving later still finds a live object, with no catalogue. The
+// object is constant-initialised; its destructor is registered by this unit's static
+// initialisation. Where that stands in the exit order: log/logStream.cpp.
 struct TranslatorRelease {
     constexpr TranslatorRelease() noexcept = default;
     TranslatorRelease(const TranslatorRelease&) = delete;

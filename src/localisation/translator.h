@@ -91,9 +91,9 @@ private:
 };
 
 // The process-wide translator. It is made on first use and never destroyed, so it can
-// be reached at any time, also from other exit-time code; an exit-time destructor
-// registered during static initialisation (after the error log's exit function, so it
-// runs before it) releases its catalogue and strings.
+// be reached at any time, also from other exit-time code; at exit its catalogue and
+// strings are released, before the error log closes (the whole exit order is stated in
+// log/logStream.cpp).
 Translator& processTranslator();
 
 // The language code of a selection argument: the argument itself when it has 2
