@@ -45,10 +45,9 @@ public:
     std::uint64_t size() const noexcept { return size_; }
     bool byteSwapped() const noexcept { return byteSwapped_; }
 
-    // Whether the bytes [offset, offset + length) lie in the image; never overflows.
-    bool contains(std::uint64_t offset, std::uint64_t length) const noexcept {
-        return offset <= size_ && length <= size_ - offset;
-    }
+    // Whether the bytes [offset, offset + length) lie in the image. Both below 2^63, as
+    // every position and extent made of a catalogue's 32-bit words is.
+    bool contains(std::uint64_t offset, std::uint64_t length) const noexcept { return offset + length <= size_; }
 
     // The word at offset, which contains(offset, 4) must allow, in the file's byte order.
     std::uint32_t word(std::uint64_t offset) const noexcept {
@@ -79,17 +78,24 @@ public:
         return StringDescriptor{word(position), word(position + 4)};
     }
 
-    StringPlacement placement(StringDescriptor string) const noexcept {
+    // The rule: a descriptor's string is usable when its bytes and the NUL right after
+    // them lie in the image.
+    bool terminatedInImage(StringDescriptor string) const noexcept {
         const std::uint64_t end = std::uint64_t{string.offset} + string.length;
-        if (end > size_) return StringPlacement::pastTheEnd;
-        if (end == size_ || image_[end] != '\0') return StringPlacement::noTerminator;
-        return StringPlacement::inImage;
+        return end < size_ && image_[end] == '\0';
+    }
+
+    // Why a string is usable or not, by that rule.
+    StringPlacement placement(StringDescriptor string) const noexcept {
+        if (terminatedInImage(string)) return StringPlacement::inImage;
+        return std::uint64_t{string.offset} + string.length > size_ ? StringPlacement::pastTheEnd
+                                                                    : StringPlacement::noTerminator;
     }
 
     // The string of a descriptor when it lies in the image with its NUL: all its length
     // bytes, embedded NULs included; the NUL follows them in the image. Nothing otherwise.
     std::optional<std::string_view> stringOf(StringDescriptor string) const noexcept {
-        if (placement(string) != StringPlacement::inImage) return std::nullopt;
+        if (!terminatedInImage(string)) return std::nullopt;
         return std::string_view(image_ + string.offset, string.length);
     }
 
@@ -97,8 +103,7 @@ public:
     // the descriptor or the string with its NUL is not wholly in the image.
     std::optional<std::string_view> descriptorAt(std::uint32_t tableOffset, std::uint32_t index) const noexcept {
         const std::uint64_t position = descriptorPosition(tableOffset, index);
-        // Both below 2^36: the sum cannot overflow.
-        if (position + kDescriptorSize > size_) return std::nullopt;
+        if (!contains(position, kDescriptorSize)) return std::nullopt;
         return stringOf(descriptor(position));
     }
 

@@ -133,25 +133,25 @@ std::string_view MessageCatalog::translationAt(std::uint32_t index) const noexce
     return contents.descriptorAt(offsetOf(translations), index).value_or(std::string_view());
 }
 
-bool MessageCatalog::hashTableServes() const noexcept {
-    return hashSize > 2 && contents.contains(offsetOf(hashTable), 4 * std::uint64_t{hashSize});
+bool MessageCatalog::hashTableServes(std::uint32_t tableOffset) const noexcept {
+    return hashSize > 2 && contents.contains(tableOffset, 4 * std::uint64_t{hashSize});
 }
 
 std::string_view MessageCatalog::find(std::string_view key) const noexcept {
     if (!image) return {};
     // The hashing table serves when GNU would use it and it lies wholly in the image;
     // otherwise (S <= 2, or a table past the end) the sorted originals do.
-    if (hashTableServes()) return probe(key);
+    const std::uint32_t tableOffset = offsetOf(hashTable);
+    if (hashTableServes(tableOffset)) return probe(key, tableOffset);
     return findByBinarySearch(key);
 }
 
 // The hashing-table search, on a table of hashSize > 2 slots that lies in the image.
-std::string_view MessageCatalog::probe(std::string_view key) const noexcept {
+std::string_view MessageCatalog::probe(std::string_view key, std::uint32_t tableOffset) const noexcept {
     std::size_t keyLength = 0;
     const std::uint32_t hash = hashUpToNul(key, keyLength);
     key = key.substr(0, keyLength);
 
-    const std::uint64_t tableOffset = offsetOf(hashTable);
     const std::uint32_t originalsOffset = offsetOf(originals);
     const std::uint32_t step = 1 + hash % (hashSize - 2);
     std::uint32_t slot = hash % hashSize;
@@ -167,13 +167,18 @@ std::string_view MessageCatalog::probe(std::string_view key) const noexcept {
         if (entry == 0) return {};
         const std::uint32_t index = entry - 1;
         if (index < stringCount) {
-            // The original up to its first NUL equals the key: it lies in the image with
-            // its terminator, is at least as long, and a NUL follows the key's bytes.
-            if (const std::optional<std::string_view> found = contents.descriptorAt(originalsOffset, index)) {
-                const char* original = found->data();
-                if (found->size() >= keyLength && original[keyLength] == '\0' &&
-                    (keyLength == 0 || std::memcmp(original, key.data(), keyLength) == 0)) {
-                    return translationAt(index);
+            // The original up to its first NUL equals the key: it is at least as long (the
+            // cheapest test, first), lies in the image with its terminator, and a NUL
+            // follows the key's bytes.
+            const std::uint64_t position = CatalogView::descriptorPosition(originalsOffset, index);
+            if (contents.contains(position, CatalogView::kDescriptorSize)) {
+                const StringDescriptor described = contents.descriptor(position);
+                if (described.length >= keyLength && contents.terminatedInImage(described)) {
+                    const char* original = contents.data() + described.offset;
+                    if (original[keyLength] == '\0' &&
+                        (keyLength == 0 || std::memcmp(original, key.data(), keyLength) == 0)) {
+                        return translationAt(index);
+                    }
                 }
             }
         }

@@ -63,11 +63,11 @@ private:
     // Takes the buffer and the number of valid bytes in it, with load's acceptance.
     bool adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) noexcept;
 
-    // The two halves of find: the hashing-table search, only where the table serves
-    // (an image whose table has more than 2 slots and lies wholly in it), and the binary
-    // search over the originals, which answers empty without an image.
-    bool hashTableServes() const noexcept;
-    std::string_view probe(std::string_view key) const noexcept;
+    // The two halves of find: the hashing-table search, only where the table at
+    // tableOffset serves (an image whose table has more than 2 slots and lies wholly in
+    // it), and the binary search over the originals, which answers empty without an image.
+    bool hashTableServes(std::uint32_t tableOffset) const noexcept;
+    std::string_view probe(std::string_view key, std::uint32_t tableOffset) const noexcept;
     std::string_view findByBinarySearch(std::string_view key) const noexcept;
 
     std::uint32_t offsetOf(const char* position) const noexcept;
