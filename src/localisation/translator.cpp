@@ -1,7 +1,6 @@
 #include "localisation/translator.h"
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -128,16 +127,11 @@ Translator::Found Translator::find(TerminatedText key, std::uint32_t codePage) c
     if (held != nullptr) {
         const std::string_view translation = held->find(std::string_view(key.data(), key.size()));
         if (translation.empty()) return Found{key, kAnsiCodePage};
-        // Used in place, where a NUL ends it in the image: up to its first NUL, which is
-        // all that is widened. A translation empty up to there is no translation.
-        const void* nul = std::memchr(translation.data(), '\0', translation.size());
-        const std::size_t end =
-            nul == nullptr ? translation.size()
-                           : static_cast<std::size_t>(static_cast<const char*>(nul) - translation.data());
-        // The NUL that ends the translation in the image, or an earlier one, follows.
-        if (end > 0) {
-            if (const auto text = TerminatedText::checked(translation.data(), end)) return Found{*text, codePage};
-        }
+        // Used in place up to its first NUL, which is all that is widened: a NUL follows
+        // the translation in the image, so it is a C string there. A translation empty up
+        // to its first NUL is no translation.
+        const TerminatedText text(translation.data());
+        if (text.size() > 0) return Found{text, codePage};
     }
     return Found{key, kAnsiCodePage};
 }
