@@ -19,6 +19,7 @@
 #include "benchMessages.h"
 #include "comparison.h"
 #include "localisation/messageCatalog.h"
+#include "localisation/messageCatalogTesting.h"
 #include "localisation/translator.h"
 
 namespace hostkit::bench {
@@ -152,7 +153,8 @@ std::string twoStringCatalog(std::uint32_t hashSize, bool hostile) {
 void findMissIn(benchmark::State& state, std::uint32_t hashSize, bool hostile) {
     MessageCatalog catalog;
     const std::string image = twoStringCatalog(hashSize, hostile);
-    if (!catalog.loadFromMemory(image.data(), image.size()) || catalog.find("alpha") != "Alpha") {
+    if (!MessageCatalogTesting::loadFromMemory(catalog, image.data(), image.size()) ||
+        catalog.find("alpha") != "Alpha") {
         state.SkipWithError("the two-string catalogue does not load");
         return;
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "localisation/messageCatalog.h"
+#include "localisation/messageCatalogTesting.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ void touch(std::string_view answer) {
 
 void lookUp(const hostkit::MessageCatalog& catalog, std::string_view key) {
     const std::string_view found = catalog.find(key);
-    const std::string_view byHash = catalog.findByHash(key);
-    const std::string_view bySearch = catalog.findByBinarySearch(key);
+    const std::string_view byHash = hostkit::MessageCatalogTesting::findByHash(catalog, key);
+    const std::string_view bySearch = hostkit::MessageCatalogTesting::findByBinarySearch(catalog, key);
     touch(found);
     touch(byHash);
     touch(bySearch);
@@ -41,7 +42,7 @@ const std::string_view kFixedKeys[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     hostkit::MessageCatalog catalog;
-    if (!catalog.loadFromMemory(data, size)) return 0;
+    if (!hostkit::MessageCatalogTesting::loadFromMemory(catalog, data, size)) return 0;
 
     for (const std::string_view key : kFixedKeys) lookUp(catalog, key);
 

@@ -8,6 +8,7 @@
 
 #include "hostkit/hostkit.h"
 #include "platform/platform.h"
+#include "platform/platformTestSeams.h"
 
 namespace {
 
@@ -77,16 +78,16 @@ TEST(CApiText, LengthsNoBufferCanHaveAnswerZero) {
 // just the terminator; it never reaches the caller.
 class CApiTextFailing : public testing::Test {
 protected:
-    void TearDown() override { hostkit::platform::converters() = hostkit::platform::systemConverters(); }
+    void TearDown() override { hostkit::platform::convertersForTesting() = hostkit::platform::systemConverters(); }
 };
 
 TEST_F(CApiTextFailing, ExceptionsInsideAnswerZeroAndLeaveOnlyTheTerminator) {
-    hostkit::platform::converters().multiByteToWide = [](std::uint32_t, const char*, wchar_t*, int,
-                                                         hostkit::platform::ConversionError*) -> int {
+    hostkit::platform::convertersForTesting().multiByteToWide = [](std::uint32_t, const char*, wchar_t*, int,
+                                                                   hostkit::platform::ConversionError*) -> int {
         throw std::bad_alloc();
     };
-    hostkit::platform::converters().wideToMultiByte = [](std::uint32_t, const wchar_t*, char*, int,
-                                                         hostkit::platform::ConversionError*) -> int {
+    hostkit::platform::convertersForTesting().wideToMultiByte = [](std::uint32_t, const wchar_t*, char*, int,
+                                                                   hostkit::platform::ConversionError*) -> int {
         throw std::bad_alloc();
     };
     std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "catalogBytes.h"
+#include "localisation/messageCatalog.h"
+#include "localisation/messageCatalogTesting.h"
 
 namespace {
 
@@ -231,6 +233,52 @@ TEST(CatalogCheck, TablesAndStringsOutsideTheFileOrWithoutTheirNul) {
         if (c.problems != 0) {
             EXPECT_EQ(check.problems.size(), c.problems) << c.name << listProblems(check);
         }
+    }
+}
+
+// The checker and the search read a descriptor by the same rule: a translation the
+// checker flags is one the search does not answer, and one it passes is answered whole.
+TEST(CatalogCheck, FlagsExactlyTheTranslationsTheSearchDoesNotUse) {
+    const Bytes good = buildCatalog(kEntries);
+    const auto size = static_cast<std::uint32_t>(good.size());
+    const std::size_t close = translationDescriptor(3, 1);
+    const std::uint32_t closeOffset = getWord(good, close + 4);
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> patch;
+        bool closeUsable;
+        bool openUsable;
+    } cases[] = {
+        {"as msgfmt wrote it", [](Bytes&) {}, true, true},
+        {"one byte short of its NUL", [&](Bytes& bytes) { putWord(bytes, close, getWord(bytes, close) - 1); }, false,
+         true},
+        {"ending at the end of the file", [&](Bytes& bytes) { putWord(bytes, close, size - closeOffset); }, false,
+         true},
+        {"one byte past the end", [&](Bytes& bytes) { putWord(bytes, close, size - closeOffset + 1); }, false, true},
+        {"offset near 2^32", [&](Bytes& bytes) { putWord(bytes, close + 4, 0xFFFFFFF0U); }, false, true},
+        {"the last NUL of the file missing", [](Bytes& bytes) { bytes.back() = 'x'; }, true, false},
+        {"empty: its own NUL alone",
+         [&](Bytes& bytes) {
+             putWord(bytes, close + 4, closeOffset + getWord(bytes, close));
+             putWord(bytes, close, 0);
+         },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = good;
+        c.patch(bytes);
+        const CatalogCheck check = checkBytes(bytes);
+        EXPECT_EQ(!hasProblem(check, "translation 1", {}), c.closeUsable) << c.name << listProblems(check);
+        EXPECT_EQ(!hasProblem(check, "translation 2", {}), c.openUsable) << c.name << listProblems(check);
+        hostkit::MessageCatalog catalog;
+        ASSERT_TRUE(hostkit::MessageCatalogTesting::loadFromMemory(catalog, bytes.data(), bytes.size())) << c.name;
+        // A translation the search cannot use answers as none: empty.
+        const std::string closeText =
+            c.closeUsable
+                ? std::string(reinterpret_cast<const char*>(bytes.data()) + closeOffset, getWord(bytes, close))
+                : std::string();
+        EXPECT_EQ(catalog.find("Close"), closeText) << c.name;
+        EXPECT_EQ(catalog.find("Open") == "Open a file", c.openUsable) << c.name;
     }
 }
 

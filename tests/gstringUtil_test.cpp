@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platformTestSeams.h"
 #include "platform/utf16ToUtf8.h"
 #include "textLiterals.h"
 
@@ -158,8 +159,30 @@ TEST(CodePageConversion, TerminatedTextWithItsLengthWidensAsTheStringOfIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", " << c.text.size() << " bytes");
-        EXPECT_EQ(toWide(c.text.c_str(), c.text.size(), c.codePage), toWide(c.text, c.codePage));
+        const auto terminated = TerminatedText::checked(c.text.c_str(), c.text.size());
+        ASSERT_TRUE(terminated.has_value());
+        EXPECT_EQ(toWide(*terminated, c.codePage), toWide(c.text, c.codePage));
     }
+}
+
+// Text handed on as terminated in place is made only where a NUL follows it.
+TEST(TerminatedText, IsMadeFromAPointerOnlyWhereANulFollows) {
+    const char text[] = {'a', 'b', '\0', 'c', '\0'};
+    const struct {
+        std::size_t length;
+        bool terminated;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}, {4, true}};
+    for (const auto& c : cases) {
+        const auto made = TerminatedText::checked(text, c.length);
+        EXPECT_EQ(made.has_value(), c.terminated) << c.length;
+        if (made) {
+            EXPECT_EQ(made->data(), text);
+            EXPECT_EQ(made->size(), c.length);
+        }
+    }
+    EXPECT_EQ(TerminatedText(text).size(), 2U);
+    const std::string withNul("a\0b", 3);
+    EXPECT_EQ(TerminatedText(withNul).size(), 3U);
 }
 
 TEST(CodePageConversion, WidensWithTheGivenCodePage) {
@@ -459,7 +482,7 @@ TEST(ConversionIntoABuffer, GivesTheStringFormsResultTruncatedToTheBuffer) {
 // Replaces the converters for one test and puts the system's back.
 class FakePlatform : public testing::Test {
 protected:
-    void TearDown() override { platform::converters() = platform::systemConverters(); }
+    void TearDown() override { platform::convertersForTesting() = platform::systemConverters(); }
 
     static inline int calls = 0;
     static inline int lastCapacity = 0;
@@ -467,16 +490,16 @@ protected:
 
 TEST_F(FakePlatform, AskedOnceWithTheFixedBufferRatios) {
     calls = 0;
-    platform::converters().multiByteToWide = [](std::uint32_t, const char*, wchar_t* out, int capacity,
-                                                platform::ConversionError*) {
+    platform::convertersForTesting().multiByteToWide = [](std::uint32_t, const char*, wchar_t* out, int capacity,
+                                                          platform::ConversionError*) {
         ++calls;
         lastCapacity = capacity;
         out[0] = L'x';
         out[1] = 0;
         return 2;
     };
-    platform::converters().wideToMultiByte = [](std::uint32_t, const wchar_t*, char* out, int capacity,
-                                                platform::ConversionError*) {
+    platform::convertersForTesting().wideToMultiByte = [](std::uint32_t, const wchar_t*, char* out, int capacity,
+                                                          platform::ConversionError*) {
         ++calls;
         lastCapacity = capacity;
         out[0] = 'y';
@@ -485,7 +508,7 @@ TEST_F(FakePlatform, AskedOnceWithTheFixedBufferRatios) {
     };
     EXPECT_EQ(toWide("hello", 1252), L"x");
     EXPECT_EQ(lastCapacity, 10);
-    EXPECT_EQ(toWide("hello", 5, 1252), L"x");
+    EXPECT_EQ(toWide(TerminatedText("hello"), 1252), L"x");
     EXPECT_EQ(lastCapacity, 10);
     EXPECT_EQ(toNarrow(L"hello", 1252), "y");
     EXPECT_EQ(lastCapacity, 18);
@@ -498,14 +521,14 @@ TEST_F(FakePlatform, AskedOnceWithTheFixedBufferRatios) {
 }
 
 TEST_F(FakePlatform, AnyFailureButBufferTooSmallGivesEmptyText) {
-    platform::converters().multiByteToWide = [](std::uint32_t, const char*, wchar_t* out, int,
-                                                platform::ConversionError* error) {
+    platform::convertersForTesting().multiByteToWide = [](std::uint32_t, const char*, wchar_t* out, int,
+                                                          platform::ConversionError* error) {
         out[0] = L'x';
         *error = platform::ConversionError::other;
         return 0;
     };
-    platform::converters().wideToMultiByte = [](std::uint32_t, const wchar_t*, char* out, int,
-                                                platform::ConversionError* error) {
+    platform::convertersForTesting().wideToMultiByte = [](std::uint32_t, const wchar_t*, char* out, int,
+                                                          platform::ConversionError* error) {
         out[0] = 'y';
         *error = platform::ConversionError::other;
         return 0;
@@ -549,12 +572,12 @@ int writeTwoNarrow(std::uint32_t, const wchar_t*, char* out, int, platform::Conv
 // other text before (the previous conversion's, in the same place) gives only "ab".
 TEST_F(FakePlatform, BufferTooSmallReadsOnlyWhatThePlatformWrote) {
     for (int round = 0; round < 2; ++round) {
-        platform::converters().multiByteToWide = fillWideWithoutTerminator;
-        platform::converters().wideToMultiByte = fillNarrowWithoutTerminator;
+        platform::convertersForTesting().multiByteToWide = fillWideWithoutTerminator;
+        platform::convertersForTesting().wideToMultiByte = fillNarrowWithoutTerminator;
         EXPECT_EQ(toWide("abcdef", 1252), std::wstring(12, L'w'));
         EXPECT_EQ(toNarrow(L"abcdef", 1252), std::string(21, 'n'));
-        platform::converters().multiByteToWide = writeTwoWide;
-        platform::converters().wideToMultiByte = writeTwoNarrow;
+        platform::convertersForTesting().multiByteToWide = writeTwoWide;
+        platform::convertersForTesting().wideToMultiByte = writeTwoNarrow;
         EXPECT_EQ(toWide("abcdef", 1252), L"ab");
         EXPECT_EQ(toNarrow(L"abcdef", 1252), "ab");
         std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};
@@ -564,8 +587,8 @@ TEST_F(FakePlatform, BufferTooSmallReadsOnlyWhatThePlatformWrote) {
 }
 
 TEST_F(FakePlatform, BufferTooSmallKeepsThePartialTextWithinTheBuffer) {
-    platform::converters().multiByteToWide = fillWideWithoutTerminator;
-    platform::converters().wideToMultiByte = fillNarrowWithoutTerminator;
+    platform::convertersForTesting().multiByteToWide = fillWideWithoutTerminator;
+    platform::convertersForTesting().wideToMultiByte = fillNarrowWithoutTerminator;
     EXPECT_EQ(toWide("abc", 1252), std::wstring(6, L'w'));
     EXPECT_EQ(toNarrow(L"abc", 1252), std::string(12, 'n'));
 }
@@ -575,13 +598,13 @@ TEST_F(FakePlatformDeathTest, BufferTooSmallFailsTheInternalAssertion) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            platform::converters().multiByteToWide = fillWideWithoutTerminator;
+            platform::convertersForTesting().multiByteToWide = fillWideWithoutTerminator;
             toWide("abc", 1252);
         },
         "");
     EXPECT_DEATH(
         {
-            platform::converters().wideToMultiByte = fillNarrowWithoutTerminator;
+            platform::convertersForTesting().wideToMultiByte = fillNarrowWithoutTerminator;
             toNarrow(L"abc", 1252);
         },
         "");

@@ -14,6 +14,7 @@
 
 #include "log/logStream.h"
 #include "platform/platform.h"
+#include "platform/platformTestSeams.h"
 #include "testEnvironment.h"
 
 namespace {
@@ -75,19 +76,19 @@ int wideToMultiByteThatLogs(std::uint32_t codePage, const wchar_t* source, char*
 }
 
 void writeDuringCreation() {
-    platform::converters().wideToMultiByte = wideToMultiByteThatLogs;
+    platform::convertersForTesting().wideToMultiByte = wideToMultiByteThatLogs;
     *errorLog() << "after creation" << endLine;
-    platform::converters() = platform::systemConverters();
+    platform::convertersForTesting() = platform::systemConverters();
 }
 
 // The header's first conversion runs out of memory, once.
 int wideToMultiByteThatThrows(std::uint32_t, const wchar_t*, char*, int, platform::ConversionError*) {
-    platform::converters() = platform::systemConverters();
+    platform::convertersForTesting() = platform::systemConverters();
     throw std::bad_alloc();
 }
 
 int writeAfterAFailedCreation() {
-    platform::converters().wideToMultiByte = wideToMultiByteThatThrows;
+    platform::convertersForTesting().wideToMultiByte = wideToMultiByteThatThrows;
     try {
         *errorLog() << "lost with the failed creation" << endLine;
         return 1;

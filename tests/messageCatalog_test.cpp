@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogTestSupport.h"
+#include "localisation/messageCatalogTesting.h"
 
 namespace hostkit {
 namespace {
@@ -33,7 +34,7 @@ std::string header(bool bigEndian, std::uint32_t revision = 0, std::size_t extra
 
 bool loads(const std::string& image) {
     MessageCatalog catalog;
-    return catalog.loadFromMemory(image.data(), image.size());
+    return MessageCatalogTesting::loadFromMemory(catalog, image.data(), image.size());
 }
 
 // --- load: size, magic, header words ------------------------------------------------
@@ -69,7 +70,8 @@ TEST(MessageCatalogLoad, AcceptsExactlyTheTwoMagicNumbers) {
         std::string image = header(false);
         image.replace(0, 4, c.magic);
         MessageCatalog catalog;
-        EXPECT_EQ(catalog.loadFromMemory(image.data(), image.size()), c.accepted) << testing::PrintToString(c.magic);
+        EXPECT_EQ(MessageCatalogTesting::loadFromMemory(catalog, image.data(), image.size()), c.accepted)
+            << testing::PrintToString(c.magic);
         EXPECT_EQ(catalog.loaded(), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(catalog.bigEndian(), c.bigEndian);
@@ -84,7 +86,7 @@ TEST(MessageCatalogLoad, ReversesTheHeaderWordsOfABigEndianFile) {
                                0, 0, 0x01, 0x02, 0, 0, 0, 108,      // S = 258, H
                                0});
     MessageCatalog big;
-    ASSERT_TRUE(big.loadFromMemory(image.data(), image.size()));
+    ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(big, image.data(), image.size()));
     EXPECT_TRUE(big.bigEndian());
     EXPECT_EQ(big.strings(), 5U);
     EXPECT_EQ(big.hashTableSize(), 258U);
@@ -92,7 +94,7 @@ TEST(MessageCatalogLoad, ReversesTheHeaderWordsOfABigEndianFile) {
 
     image.replace(0, 4, bytes({0xDE, 0x12, 0x04, 0x95}));
     MessageCatalog little;
-    ASSERT_TRUE(little.loadFromMemory(image.data(), image.size()));
+    ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(little, image.data(), image.size()));
     EXPECT_FALSE(little.bigEndian());
     EXPECT_EQ(little.strings(), 0x05000000U);
     EXPECT_EQ(little.hashTableSize(), 0x02010000U);
@@ -108,7 +110,7 @@ TEST(MessageCatalogLoad, AcceptsEveryRevisionAndOffsetsBeyondTheEnd) {
         image.put(8, 0xFFFFFFFFU);
         image.put(20, 0xFFFFFFFFU);
         MessageCatalog catalog;
-        ASSERT_TRUE(catalog.loadFromMemory(image.bytes.data(), image.bytes.size()));
+        ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, image.bytes.data(), image.bytes.size()));
         EXPECT_EQ(catalog.find("a"), "");
     }
 }
@@ -117,17 +119,17 @@ TEST(MessageCatalogLoad, AnEmptyCatalogueAnswersNothing) {
     MessageCatalog catalog;
     EXPECT_FALSE(catalog.loaded());
     EXPECT_EQ(catalog.find("Date:"), "");
-    EXPECT_EQ(catalog.findByHash("Date:"), "");
-    EXPECT_EQ(catalog.findByBinarySearch("Date:"), "");
-    EXPECT_FALSE(catalog.loadFromMemory(nullptr, 0));
+    EXPECT_EQ(MessageCatalogTesting::findByHash(catalog, "Date:"), "");
+    EXPECT_EQ(MessageCatalogTesting::findByBinarySearch(catalog, "Date:"), "");
+    EXPECT_FALSE(MessageCatalogTesting::loadFromMemory(catalog, nullptr, 0));
 }
 
 TEST(MessageCatalogLoad, AFailedLoadDropsAnEarlierImage) {
     MessageCatalog catalog;
     const std::string good = test::readFile(catalogPath("en.mo"));
-    ASSERT_TRUE(catalog.loadFromMemory(good.data(), good.size()));
+    ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, good.data(), good.size()));
     EXPECT_EQ(catalog.find("Open"), "Open (en)");
-    EXPECT_FALSE(catalog.loadFromMemory("short", 5));
+    EXPECT_FALSE(MessageCatalogTesting::loadFromMemory(catalog, "short", 5));
     EXPECT_FALSE(catalog.loaded());
     EXPECT_EQ(catalog.find("Open"), "");
 }
@@ -296,12 +298,12 @@ TEST_P(MsgfmtCatalog, FindsNothingForOtherKeys) {
 TEST_P(MsgfmtCatalog, HashAndBinarySearchGiveTheSameAnswers) {
     const bool hashed = catalog.hashTableSize() > 2;
     for (const test::Message& m : test::enMessages()) {
-        EXPECT_EQ(view(catalog.findByBinarySearch(m.key)), m.translation) << m.key;
-        EXPECT_EQ(view(catalog.findByHash(m.key)), hashed ? m.translation : "") << m.key;
+        EXPECT_EQ(view(MessageCatalogTesting::findByBinarySearch(catalog, m.key)), m.translation) << m.key;
+        EXPECT_EQ(view(MessageCatalogTesting::findByHash(catalog, m.key)), hashed ? m.translation : "") << m.key;
     }
     for (const std::string& key : test::enMisses()) {
-        EXPECT_EQ(catalog.findByBinarySearch(key), "") << key;
-        EXPECT_EQ(catalog.findByHash(key), "") << key;
+        EXPECT_EQ(MessageCatalogTesting::findByBinarySearch(catalog, key), "") << key;
+        EXPECT_EQ(MessageCatalogTesting::findByHash(catalog, key), "") << key;
     }
 }
 
@@ -348,7 +350,7 @@ std::vector<MoEntry> sortedEntries() {
 // Every key of sortedEntries with its expected answer in image, found or not.
 void expectAnswers(const MoImage& image, const std::vector<std::pair<std::string, std::string>>& expected) {
     MessageCatalog catalog;
-    ASSERT_TRUE(catalog.loadFromMemory(image.bytes.data(), image.bytes.size()));
+    ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, image.bytes.data(), image.bytes.size()));
     for (const auto& [key, translation] : expected) EXPECT_EQ(view(catalog.find(key)), translation) << key;
 }
 
@@ -519,7 +521,7 @@ TEST(MessageCatalogSearch, SlotsOutOfRangeArePassedOver) {
         image.put(image.slot(probe[0]), bad);
         image.put(image.slot(probe[1]), 3);  // 1-based: entry 2, "delta"
         MessageCatalog catalog;
-        ASSERT_TRUE(catalog.loadFromMemory(image.bytes.data(), image.bytes.size()));
+        ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, image.bytes.data(), image.bytes.size()));
         EXPECT_EQ(catalog.find("delta"), "Delta");
         EXPECT_EQ(catalog.find("alpha"), "");  // not in the table any more
     }
@@ -541,7 +543,7 @@ TEST(MessageCatalogSearch, AFullHashingTableEndsTheSearch) {
             if (image.get(image.slot(s)) == 0) image.put(image.slot(s), 1 + s % 5);
         }
         MessageCatalog catalog;
-        ASSERT_TRUE(catalog.loadFromMemory(image.bytes.data(), image.bytes.size()));
+        ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, image.bytes.data(), image.bytes.size()));
         EXPECT_EQ(catalog.find("zeta"), "");
         EXPECT_EQ(catalog.find("alphabet"), "");
         for (const MoEntry& e : sortedEntries()) {
@@ -596,7 +598,7 @@ TEST(MessageCatalogSearch, PluralOriginalsMatchByTheirSingular) {
         SCOPED_TRACE(hashSize);
         MessageCatalog catalog;
         const MoImage image = buildCatalog(entries, false, hashSize);
-        ASSERT_TRUE(catalog.loadFromMemory(image.bytes.data(), image.bytes.size()));
+        ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, image.bytes.data(), image.bytes.size()));
         EXPECT_EQ(catalog.find("apple"), std::string_view("Apfel\0\xC4pfel", 11));
         EXPECT_EQ(catalog.find("applet"), "Applet");
         EXPECT_EQ(catalog.find("car"), std::string_view("Auto\0Autos", 10));
@@ -616,7 +618,7 @@ TEST(MessageCatalogSearch, EveryTruncationOfARealCatalogueAnswersRightOrNothing)
         ASSERT_GT(full.size(), 1000U);
         for (std::size_t size = 29; size <= full.size(); size += size < 200 ? 1 : 7) {
             MessageCatalog catalog;
-            ASSERT_TRUE(catalog.loadFromMemory(full.data(), size));
+            ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, full.data(), size));
             for (const test::Message& m : test::enMessages()) {
                 const std::string_view answer = catalog.find(m.key);
                 if (!answer.empty()) {

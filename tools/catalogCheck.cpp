@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
-#include "catalogImage.h"
 #include "charsetCodePage.h"
+#include "localisation/catalogView.h"
 #include "localisation/messageCatalog.h"
 #include "localisation/translator.h"
 #include "quotedText.h"
@@ -21,10 +23,7 @@ namespace hostkit {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x950412deU;
-constexpr std::uint32_t kSwappedMagic = 0xde120495U;
-constexpr std::uint64_t kHeaderSize = 28;
-constexpr std::uint64_t kDescriptorSize = 8;
+constexpr std::uint64_t kDescriptorSize = CatalogView::kDescriptorSize;
 
 std::string hex(std::uint64_t value) {
     char text[24];
@@ -48,7 +47,7 @@ struct CatalogString {
 class Checker {
 public:
     Checker(const unsigned char* bytes, std::size_t size, const std::string& fileName, CatalogCheck& result)
-        : image_(bytes, size), fileName_(fileName), result_(result) {}
+        : image_(reinterpret_cast<const char*>(bytes), size, false), fileName_(fileName), result_(result) {}
 
     void run();
 
@@ -67,7 +66,7 @@ private:
     std::string fileSize() const { return "the file (" + hex(image_.size()) + ", " + counted(image_.size(), "byte") + ")"; }
     bool tableFits(const char* name, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
                    const char* entryNoun);
-    std::vector<CatalogString> readStrings(const char* kind, std::uint64_t table);
+    std::vector<CatalogString> readStrings(const char* kind, std::uint32_t table);
     void checkOrder();
     void checkHashTable(std::uint64_t table);
     void checkHashChains(std::uint64_t table);
@@ -76,7 +75,10 @@ private:
     void checkUtf8Keys();
     bool looksLikeSource() const;
 
-    CatalogImage image_;
+    // The byte at offset, which image_.contains(offset, 1) must allow.
+    unsigned char byte(std::uint64_t offset) const { return static_cast<unsigned char>(image_.data()[offset]); }
+
+    CatalogView image_;
     const std::string& fileName_;
     CatalogCheck& result_;
     std::uint32_t count_ = 0;
@@ -86,29 +88,30 @@ private:
 
 void Checker::run() {
     const std::uint64_t size = image_.size();
-    if (size <= kHeaderSize) {
+    if (size <= kCatalogHeaderSize) {
         notACatalogue("size", "the file has " + counted(size, "byte") +
                                   "; the library accepts a catalogue of more than 28 bytes only");
         return;
     }
     const std::uint32_t magic = image_.word(0);
-    if (magic != kMagic && magic != kSwappedMagic) {
+    const std::optional<bool> byteSwapped = byteSwappedForMagic(magic);
+    if (!byteSwapped) {
         notACatalogue("magic", "magic number " + hex(magic) + " is neither 0x950412de nor 0xde120495: not a catalogue");
         return;
     }
-    image_.setByteSwapped(magic == kSwappedMagic);
+    image_ = CatalogView(image_.data(), size, *byteSwapped);
 
     CatalogHeader header;
     header.bigEndian = image_.byteSwapped();
-    header.revision = image_.word(4);
-    header.stringCount = count_ = image_.word(8);
-    header.hashSize = image_.word(20);
+    header.revision = image_.revision();
+    header.stringCount = count_ = image_.stringCount();
+    header.hashSize = image_.hashSize();
     result_.header = header;
 
-    originals_ = readStrings("original", image_.word(12));
-    translations_ = readStrings("translation", image_.word(16));
+    originals_ = readStrings("original", image_.originalsOffset());
+    translations_ = readStrings("translation", image_.translationsOffset());
     checkOrder();
-    if (header.hashSize != 0) checkHashTable(image_.word(24));
+    if (header.hashSize != 0) checkHashTable(image_.hashOffset());
     checkReachable();
     checkCharset();
     checkUtf8Keys();
@@ -128,11 +131,11 @@ bool Checker::looksLikeSource() const {
     };
     if (endsWith(".po") || endsWith(".pot")) return true;
     std::uint64_t at = 0;
-    if (image_.contains(0, 3) && image_.byte(0) == 0xEF && image_.byte(1) == 0xBB && image_.byte(2) == 0xBF) at = 3;
-    while (image_.contains(at, 1) && std::isspace(image_.byte(at))) ++at;
+    if (image_.contains(0, 3) && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) at = 3;
+    while (image_.contains(at, 1) && std::isspace(byte(at))) ++at;
     for (const char* opening : {"#", "msgid ", "msgctxt "}) {
         const std::size_t length = std::strlen(opening);
-        if (image_.contains(at, length) && image_.bytesAt(at, length) == opening) return true;
+        if (image_.contains(at, length) && std::memcmp(image_.data() + at, opening, length) == 0) return true;
     }
     return false;
 }
@@ -146,28 +149,32 @@ bool Checker::tableFits(const char* name, std::uint64_t offset, std::uint64_t co
     return false;
 }
 
-std::vector<CatalogString> Checker::readStrings(const char* kind, std::uint64_t table) {
+std::vector<CatalogString> Checker::readStrings(const char* kind, std::uint32_t table) {
     std::vector<CatalogString> strings;
     const std::string tableName = std::string("table of ") + kind + "s";
     tableFits(tableName.c_str(), table, count_, kDescriptorSize, "descriptor");
     // Descriptors that lie in the file are checked even when the table runs past its end.
     for (std::uint64_t i = 0; i < count_; ++i) {
-        const std::uint64_t descriptor = table + i * kDescriptorSize;
+        const std::uint64_t descriptor = CatalogView::descriptorPosition(table, i);
         if (!image_.contains(descriptor, kDescriptorSize)) break;
         CatalogString string;
         string.descriptor = descriptor;
-        string.length = image_.word(descriptor);
-        const std::uint64_t offset = image_.word(descriptor + 4);
+        const StringDescriptor described = image_.descriptor(descriptor);
+        string.length = described.length;
         const std::string where = std::string(kind) + " " + std::to_string(i) + " (descriptor at " + hex(descriptor) + ")";
-        const std::string what = "string at " + hex(offset) + " of " + counted(string.length, "byte");
-        if (!image_.contains(offset, string.length)) {
-            problem("string", descriptor, where, what + " runs past the end of " + fileSize());
-        } else if (!image_.contains(offset + string.length, 1) || image_.byte(offset + string.length) != 0) {
-            problem("nul", descriptor, where, what + " has no NUL after it");
-        } else {
-            string.valid = true;
-            string.text = image_.textAt(offset);
-            string.bytes = image_.bytesAt(offset, string.length);
+        const std::string what = "string at " + hex(described.offset) + " of " + counted(string.length, "byte");
+        switch (image_.placement(described)) {
+            case StringPlacement::pastTheEnd:
+                problem("string", descriptor, where, what + " runs past the end of " + fileSize());
+                break;
+            case StringPlacement::noTerminator: problem("nul", descriptor, where, what + " has no NUL after it"); break;
+            case StringPlacement::inImage: {
+                const std::string_view bytes = *image_.stringOf(described);
+                string.valid = true;
+                string.text = std::string(bytes.substr(0, bytes.find('\0')));
+                string.bytes = std::string(bytes);
+                break;
+            }
         }
         strings.push_back(std::move(string));
     }

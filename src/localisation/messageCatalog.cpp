@@ -10,22 +10,6 @@ namespace hostkit {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x950412deU;         // a little-endian file: DE 12 04 95
-constexpr std::uint32_t kSwappedMagic = 0xde120495U;  // a big-endian file: 95 04 12 DE
-constexpr std::uint32_t kHeaderSize = 28;
-
-std::uint32_t littleWord(const char* p) noexcept {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
-std::uint32_t bigWord(const char* p) noexcept {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
-           static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
-}
-
 // image + offset as the header gives it, in integer arithmetic: the result may lie
 // beyond the image and is never dereferenced.
 const char* positionIn(const char* image, std::uint32_t offset) noexcept {
@@ -124,76 +108,51 @@ bool MessageCatalog::load(const std::string& path) {
 
 bool MessageCatalog::adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) noexcept {
     image.reset();
-    size = 0;
-    if (!buffer || count <= kHeaderSize) return false;
-    const std::uint32_t magic = littleWord(buffer.get());
-    if (magic != kMagic && magic != kSwappedMagic) return false;
+    contents = CatalogView();
+    if (!buffer || count <= kCatalogHeaderSize) return false;
+    const std::optional<bool> byteSwapped = byteSwappedForMagic(CatalogView(buffer.get(), count, false).word(0));
+    if (!byteSwapped) return false;
 
-    byteSwapped = magic == kSwappedMagic;
     image = std::move(buffer);
-    size = count;
-    stringCount = word(8);
-    originals = positionIn(image.get(), word(12));
-    translations = positionIn(image.get(), word(16));
-    hashSize = word(20);
-    hashTable = positionIn(image.get(), word(24));
+    contents = CatalogView(image.get(), count, *byteSwapped);
+    stringCount = contents.stringCount();
+    originals = positionIn(image.get(), contents.originalsOffset());
+    translations = positionIn(image.get(), contents.translationsOffset());
+    hashSize = contents.hashSize();
+    hashTable = positionIn(image.get(), contents.hashOffset());
     return true;
 }
 
-bool MessageCatalog::loadFromMemory(const void* data, std::size_t bytes) {
-    image.reset();
-    size = 0;
-    if (bytes > std::numeric_limits<std::uint32_t>::max()) return false;
-    std::unique_ptr<char[]> buffer(new char[bytes]);
-    if (bytes > 0) std::memcpy(buffer.get(), data, bytes);
-    return adopt(std::move(buffer), static_cast<std::uint32_t>(bytes));
-}
-
-// A word of the image at offset, which the caller has checked: offset + 4 <= size.
-std::uint32_t MessageCatalog::word(std::uint64_t offset) const noexcept {
-    const char* p = image.get() + offset;
-    return byteSwapped ? bigWord(p) : littleWord(p);
-}
-
 // The header's offset back from a table position (exact: it was below 2^32).
-std::uint64_t MessageCatalog::offsetOf(const char* position) const noexcept {
+std::uint32_t MessageCatalog::offsetOf(const char* position) const noexcept {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(position) -
                                       reinterpret_cast<std::uintptr_t>(image.get()));
 }
 
-std::string_view MessageCatalog::translationAt(std::uint32_t index, std::uint64_t translationsOffset) const noexcept {
-    const std::uint64_t descriptor = translationsOffset + 8 * static_cast<std::uint64_t>(index);
-    if (descriptor + 8 > size) return {};
-    const std::uint32_t length = word(descriptor);
-    const std::uint32_t offset = word(descriptor + 4);
-    if (static_cast<std::uint64_t>(offset) + length >= size || image[offset + std::size_t{length}] != '\0') return {};
-    return std::string_view(image.get() + offset, length);
+std::string_view MessageCatalog::translationAt(std::uint32_t index) const noexcept {
+    return contents.descriptorAt(offsetOf(translations), index).value_or(std::string_view());
+}
+
+bool MessageCatalog::hashTableServes(std::uint32_t tableOffset) const noexcept {
+    return hashSize > 2 && contents.contains(tableOffset, 4 * std::uint64_t{hashSize});
 }
 
 std::string_view MessageCatalog::find(std::string_view key) const noexcept {
     if (!image) return {};
     // The hashing table serves when GNU would use it and it lies wholly in the image;
     // otherwise (S <= 2, or a table past the end) the sorted originals do.
-    const std::uint64_t tableOffset = offsetOf(hashTable);
-    if (hashSize > 2 && tableOffset + 4 * std::uint64_t{hashSize} <= size) return probe(key, tableOffset);
+    const std::uint32_t tableOffset = offsetOf(hashTable);
+    if (hashTableServes(tableOffset)) return probe(key, tableOffset);
     return findByBinarySearch(key);
 }
 
-std::string_view MessageCatalog::findByHash(std::string_view key) const noexcept {
-    if (!image || hashSize <= 2) return {};
-    const std::uint64_t tableOffset = offsetOf(hashTable);
-    if (tableOffset + 4 * std::uint64_t{hashSize} > size) return {};
-    return probe(key, tableOffset);
-}
-
 // The hashing-table search, on a table of hashSize > 2 slots that lies in the image.
-std::string_view MessageCatalog::probe(std::string_view key, std::uint64_t tableOffset) const noexcept {
-
+std::string_view MessageCatalog::probe(std::string_view key, std::uint32_t tableOffset) const noexcept {
     std::size_t keyLength = 0;
     const std::uint32_t hash = hashUpToNul(key, keyLength);
     key = key.substr(0, keyLength);
 
-    const std::uint64_t originalsOffset = offsetOf(originals);
+    const std::uint32_t originalsOffset = offsetOf(originals);
     const std::uint32_t step = 1 + hash % (hashSize - 2);
     std::uint32_t slot = hash % hashSize;
     // At most min(S, N) probes for N strings. In a well-formed table every string has
@@ -204,21 +163,21 @@ std::string_view MessageCatalog::probe(std::string_view key, std::uint64_t table
     // probes, not S, and a table without an empty slot (or a step that cycles early)
     // ends the search instead of looping.
     for (std::uint32_t probes = hashSize < stringCount ? hashSize : stringCount; probes != 0; --probes) {
-        const std::uint32_t entry = word(tableOffset + 4 * std::uint64_t{slot});
+        const std::uint32_t entry = contents.word(tableOffset + 4 * std::uint64_t{slot});
         if (entry == 0) return {};
         const std::uint32_t index = entry - 1;
         if (index < stringCount) {
-            const std::uint64_t descriptor = originalsOffset + 8 * std::uint64_t{index};
-            if (descriptor + 8 <= size) {
-                const std::uint32_t length = word(descriptor);
-                const std::uint32_t offset = word(descriptor + 4);
-                // The original up to its first NUL equals the key: it is at least as
-                // long, its terminator lies in the image, and a NUL follows the key's bytes.
-                if (length >= keyLength && static_cast<std::uint64_t>(offset) + length < size) {
-                    const char* original = image.get() + offset;
-                    if (original[length] == '\0' && original[keyLength] == '\0' &&
+            // The original up to its first NUL equals the key: it is at least as long (the
+            // cheapest test, first), lies in the image with its terminator, and a NUL
+            // follows the key's bytes.
+            const std::uint64_t position = CatalogView::descriptorPosition(originalsOffset, index);
+            if (contents.contains(position, CatalogView::kDescriptorSize)) {
+                const StringDescriptor described = contents.descriptor(position);
+                if (described.length >= keyLength && contents.terminatedInImage(described)) {
+                    const char* original = contents.data() + described.offset;
+                    if (original[keyLength] == '\0' &&
                         (keyLength == 0 || std::memcmp(original, key.data(), keyLength) == 0)) {
-                        return translationAt(index, offsetOf(translations));
+                        return translationAt(index);
                     }
                 }
             }
@@ -234,26 +193,21 @@ std::string_view MessageCatalog::findByBinarySearch(std::string_view key) const 
     if (const void* nul = std::memchr(key.data(), '\0', key.size())) {
         key = key.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - key.data()));
     }
-    const std::uint64_t originalsOffset = offsetOf(originals);
+    const std::uint32_t originalsOffset = offsetOf(originals);
     std::uint32_t bottom = 0;
     std::uint32_t top = stringCount;
     while (bottom < top) {
         const std::uint32_t middle = bottom + (top - bottom) / 2;
-        const std::uint64_t descriptor = originalsOffset + 8 * std::uint64_t{middle};
+        const std::optional<std::string_view> original = contents.descriptorAt(originalsOffset, middle);
         // The search cannot go on past an original it cannot read.
-        if (descriptor + 8 > size) return {};
-        const std::uint32_t length = word(descriptor);
-        const std::uint32_t offset = word(descriptor + 4);
-        if (static_cast<std::uint64_t>(offset) + length >= size || image[offset + std::size_t{length}] != '\0') {
-            return {};
-        }
-        const int order = compareWithOriginal(key, image.get() + offset, length);
+        if (!original) return {};
+        const int order = compareWithOriginal(key, original->data(), static_cast<std::uint32_t>(original->size()));
         if (order < 0) {
             top = middle;
         } else if (order > 0) {
             bottom = middle + 1;
         } else {
-            return translationAt(middle, offsetOf(translations));
+            return translationAt(middle);
         }
     }
     return {};

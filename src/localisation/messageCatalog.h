@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "localisation/catalogView.h"
+
 namespace hostkit {
 
 // Whether text ends in "." followed by "m" or "M" and then "o" or "O".
@@ -39,14 +41,6 @@ public:
     // acceptable image: more than 28 bytes read, first word 0x950412de or 0xde120495.
     bool load(const std::string& path);
 
-    // The same acceptance for an image already in memory: the catalogue takes the
-    // buffer and the number of valid bytes in it (the fuzzer and tests use this).
-    bool adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) noexcept;
-
-    // Copies the given number of bytes into a buffer of exactly that size and adopts it;
-    // false (and no image) when the number does not fit 32 bits.
-    bool loadFromMemory(const void* data, std::size_t bytes);
-
     // The translation of key, whose context prefix is already removed: every byte of the
     // translated string, embedded NULs included (a plural entry answers all its forms),
     // or an empty view when the catalogue has none. The key is taken up to its first NUL.
@@ -56,22 +50,28 @@ public:
     // otherwise a binary search in strcmp order. No allocation; thread-safe.
     std::string_view find(std::string_view key) const noexcept;
 
-    // The hashing-table and the binary-search halves of find, for tests that compare
-    // them; find chooses between them. Both answer empty without an image.
-    std::string_view findByHash(std::string_view key) const noexcept;
-    std::string_view findByBinarySearch(std::string_view key) const noexcept;
-
     bool loaded() const noexcept { return image != nullptr; }
-    std::uint32_t imageSize() const noexcept { return size; }
+    std::uint32_t imageSize() const noexcept { return static_cast<std::uint32_t>(contents.size()); }
     std::uint32_t strings() const noexcept { return stringCount; }
     std::uint32_t hashTableSize() const noexcept { return hashSize; }
-    bool bigEndian() const noexcept { return byteSwapped; }
+    bool bigEndian() const noexcept { return contents.byteSwapped(); }
 
 private:
-    std::uint32_t word(std::uint64_t offset) const noexcept;
-    std::uint64_t offsetOf(const char* position) const noexcept;
-    std::string_view probe(std::string_view key, std::uint64_t tableOffset) const noexcept;
-    std::string_view translationAt(std::uint32_t index, std::uint64_t translationsOffset) const noexcept;
+    // The seams of messageCatalogTesting.h, for tests, benchmarks and the fuzzer.
+    friend class MessageCatalogTesting;
+
+    // Takes the buffer and the number of valid bytes in it, with load's acceptance.
+    bool adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) noexcept;
+
+    // The two halves of find: the hashing-table search, only where the table at
+    // tableOffset serves (an image whose table has more than 2 slots and lies wholly in
+    // it), and the binary search over the originals, which answers empty without an image.
+    bool hashTableServes(std::uint32_t tableOffset) const noexcept;
+    std::string_view probe(std::string_view key, std::uint32_t tableOffset) const noexcept;
+    std::string_view findByBinarySearch(std::string_view key) const noexcept;
+
+    std::uint32_t offsetOf(const char* position) const noexcept;
+    std::string_view translationAt(std::uint32_t index) const noexcept;
 
     // The catalogue as the header describes it. The three table positions are computed in
     // integer arithmetic (image + offset, as the header says, even beyond the image) and
@@ -83,9 +83,9 @@ private:
     const char* hashTable = nullptr;
     const char* originals = nullptr;
     const char* translations = nullptr;
-    bool byteSwapped = false;
-    // The number of bytes read: every check of the search is made against it.
-    std::uint32_t size = 0;
+    // The bytes read, in the file's byte order: every check of the search is made
+    // against its size.
+    CatalogView contents;
 };
 
 // GNU gettext's string hash (hashpjw in 32-bit arithmetic, as msgfmt computes it) over

@@ -1,7 +1,6 @@
 #include "localisation/translator.h"
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -25,12 +24,10 @@ bool isAsciiLetterOrDigit(char c) noexcept {
 // The process-wide instance once it has been made; constant-initialised.
 std::atomic<Translator*> madeTranslator{nullptr};
 
-// Its exit-time release. The object is constant-initialised; its destructor is
-// registered when this unit's static initialisation runs, which is after the log's
-// priority-101 registration, so it runs before the log's exit function. It releases
-// the catalogue and the strings but not the translator itself: a translate arriving
-// later (the log's header when the log is re-created at exit) still finds a live
-// object, with no catalogue.
+// Its exit-time release, of the catalogue and the strings but not of the translator
+// itself: a translate arriving later still finds a live object, with no catalogue. The
+// object is constant-initialised; its destructor is registered by this unit's static
+// initialisation. Where that stands in the exit order: log/logStream.cpp.
 struct TranslatorRelease {
     constexpr TranslatorRelease() noexcept = default;
     TranslatorRelease(const TranslatorRelease&) = delete;
@@ -108,37 +105,35 @@ bool Translator::selectCatalog(const std::string& argument) {
 }
 
 std::wstring Translator::translate(const std::string& key, std::uint32_t codePage) const {
-    return translate(key.c_str(), key.size(), codePage);
+    return translate(TerminatedText(key), codePage);
 }
 
-std::wstring Translator::translate(const char* key, std::size_t length, std::uint32_t codePage) const {
+std::wstring Translator::translate(TerminatedText key, std::uint32_t codePage) const {
     const Reading reading(*this);
-    const Found found = find(key, length, codePage);
-    return toWide(found.text, found.length, found.codePage);
+    const Found found = find(key, codePage);
+    return toWide(found.text, found.codePage);
 }
 
-std::size_t Translator::translate(const char* key, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
+std::size_t Translator::translate(TerminatedText key, std::uint32_t codePage, std::uint16_t* out,
                                   std::size_t capacity) const {
     const Reading reading(*this);
-    const Found found = find(key, length, codePage);
-    return toWideInto(found.text, found.length, found.codePage, out, capacity);
+    const Found found = find(key, codePage);
+    return toWideInto(found.text, found.codePage, out, capacity);
 }
 
 // Called with a Reading held: the text found may point into the catalogue's image.
-Translator::Found Translator::find(const char* key, std::size_t length, std::uint32_t codePage) const noexcept {
-    const MessageCatalog* held = length > 0 ? catalog.load() : nullptr;
+Translator::Found Translator::find(TerminatedText key, std::uint32_t codePage) const noexcept {
+    const MessageCatalog* held = key.size() > 0 ? catalog.load() : nullptr;
     if (held != nullptr) {
-        const std::string_view translation = held->find(std::string_view(key, length));
-        if (translation.empty()) return Found{key, length, kAnsiCodePage};
-        // Used in place, where a NUL ends it in the image: up to its first NUL, which is
-        // all that is widened. A translation empty up to there is no translation.
-        const void* nul = std::memchr(translation.data(), '\0', translation.size());
-        const std::size_t end =
-            nul == nullptr ? translation.size()
-                           : static_cast<std::size_t>(static_cast<const char*>(nul) - translation.data());
-        if (end > 0) return Found{translation.data(), end, codePage};
+        const std::string_view translation = held->find(std::string_view(key.data(), key.size()));
+        if (translation.empty()) return Found{key, kAnsiCodePage};
+        // Used in place up to its first NUL, which is all that is widened: a NUL follows
+        // the translation in the image, so it is a C string there. A translation empty up
+        // to its first NUL is no translation.
+        const TerminatedText text(translation.data());
+        if (text.size() > 0) return Found{text, codePage};
     }
-    return Found{key, length, kAnsiCodePage};
+    return Found{key, kAnsiCodePage};
 }
 
 void Translator::release() noexcept {
@@ -168,14 +163,14 @@ std::wstring translate(const char* key) {
     if (key == nullptr) return std::wstring();
     const char* stripped = skipContextPrefix(key);
     const Translator& translator = processTranslator();
-    return translator.translate(stripped, std::strlen(stripped), translator.translatedCodePage());
+    return translator.translate(TerminatedText(stripped), translator.translatedCodePage());
 }
 
 std::size_t translate(const char* key, std::uint16_t* out, std::size_t capacity) {
-    if (key == nullptr) return toWideInto("", 0, kAnsiCodePage, out, capacity);
+    if (key == nullptr) return toWideInto(TerminatedText(""), kAnsiCodePage, out, capacity);
     const char* stripped = skipContextPrefix(key);
     const Translator& translator = processTranslator();
-    return translator.translate(stripped, std::strlen(stripped), translator.translatedCodePage(), out, capacity);
+    return translator.translate(TerminatedText(stripped), translator.translatedCodePage(), out, capacity);
 }
 
 }  // namespace hostkit

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "localisation/messageCatalog.h"
+#include "text/terminatedText.h"
 
 namespace hostkit {
 
@@ -33,14 +34,12 @@ public:
     // a selection and the release.
     std::wstring translate(const std::string& key, std::uint32_t codePage) const;
 
-    // The same for the length bytes at key, which are followed by a NUL (key[length] is
-    // 0), without copying them.
-    std::wstring translate(const char* key, std::size_t length, std::uint32_t codePage) const;
+    // The same for a key terminated in place, without copying it.
+    std::wstring translate(TerminatedText key, std::uint32_t codePage) const;
 
     // The same into the caller's buffer of UTF-16 units, with toWideInto's convention:
     // widened straight into out when it fits; answers the whole length.
-    std::size_t translate(const char* key, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
-                          std::size_t capacity) const;
+    std::size_t translate(TerminatedText key, std::uint32_t codePage, std::uint16_t* out, std::size_t capacity) const;
 
     // Drops the catalogue and empties both strings, releasing their memory: the
     // translator then answers as one that never had a selection. Waits for translations
@@ -58,18 +57,17 @@ public:
 private:
     class Reading;
 
-    // What translate widens: narrow text terminated in place (text[length] is 0) and
-    // the code page to widen it in.
+    // What translate widens: narrow text terminated in place and the code page to
+    // widen it in.
     struct Found {
-        const char* text;
-        std::size_t length;
+        TerminatedText text;
         std::uint32_t codePage;
     };
 
     // The catalogue's translation up to its first NUL when that is not empty (in
     // codePage), otherwise the key (in the system ANSI code page, 0). Points into the
     // catalogue or at key; no allocation. Only while a Reading is held.
-    Found find(const char* key, std::size_t length, std::uint32_t codePage) const noexcept;
+    Found find(TerminatedText key, std::uint32_t codePage) const noexcept;
 
     // Puts replacement in place of the catalogue and frees the old one once no
     // translation that may have seen it is still running.
@@ -93,9 +91,9 @@ private:
 };
 
 // The process-wide translator. It is made on first use and never destroyed, so it can
-// be reached at any time, also from other exit-time code; an exit-time destructor
-// registered during static initialisation (after the error log's exit function, so it
-// runs before it) releases its catalogue and strings.
+// be reached at any time, also from other exit-time code; at exit its catalogue and
+// strings are released, before the error log closes (the whole exit order is stated in
+// log/logStream.cpp).
 Translator& processTranslator();
 
 // The language code of a selection argument: the argument itself when it has 2

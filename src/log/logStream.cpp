@@ -45,9 +45,33 @@ private:
     LogStream* previous;
 };
 
-// Runs at load, ahead of the dynamic initialisation of every other object of the library
-// (and of the program that links it statically), so destroyErrorLog is the first exit-time
-// function registered and therefore the last one run.
+// The exit order of the library's process-wide objects. This is the one place that
+// states it; the others point here.
+//
+// Registration, at load, in this order:
+//   1. registerDestroyErrorLog below: a load-time constructor of priority 101, the first
+//      a program may use, so it runs ahead of every other constructor and dynamic
+//      initialisation of the library (and of a program that links it statically), and
+//      destroyErrorLog is the first exit-time function registered.
+//   2. Then, in the link's order of units: the POSIX iconv pool's constructor registers
+//      closePool (platform/posix_iconv_pool.cpp), and the translator's unit registers the
+//      destructor of translatorRelease (localisation/translator.cpp), a constant-
+//      initialised object. Neither needs the other, so their order is free.
+// Release, at exit or unload, in the reverse order:
+//   a. translatorRelease and closePool, in either order. The first drops the catalogue
+//      and the translator's strings (after the translations still reading it) but keeps
+//      the translator; the second closes the pooled iconv descriptors.
+//   b. destroyErrorLog, last: the log writes "-eof-" and closes its file. The LogStream
+//      is not freed but retired (gRetired), for a writer still in the middle of a report.
+// Never destroyed, so usable at any time: the translator (it answers without a catalogue
+// after a), the converter table (platform/converterTable.cpp), the pool's slots (a
+// conversion after closePool opens and closes its own descriptor), the entry object, and
+// this unit's instance pointer and creation lock.
+// What may still run after b, e.g. another library's exit code or a thread still
+// writing: a report then makes a new log, which appends to the file after the end marker
+// with a warning in its header; its header's translation and conversions work as above.
+// Child processes of the tests hold the library to this: translatorExit, exitConversion
+// and exitRace.
 #if defined(__GNUC__)
 __attribute__((constructor(101))) void registerDestroyErrorLog() {
     std::atexit(destroyErrorLog);

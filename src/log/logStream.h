@@ -137,8 +137,8 @@ LogStream* errorLog();
 // Closes the process-wide log, which writes its end marker, and takes it out of use: the
 // next errorLog() makes a new one. The closed object itself is kept, never freed, since
 // another thread may still be in the middle of a report on it (its writes go on to the
-// new log). Registered with atexit when the library loads, before any other exit-time
-// destructor of the library, so that it runs after all of them.
+// new log). Registered with atexit when the library loads, so that it runs after every
+// other exit-time function of the library (the whole exit order: logStream.cpp).
 void destroyErrorLog();
 
 // True once a log has been destroyed in this process.

@@ -37,12 +37,9 @@ struct Converters {
     WideToMultiByteFn wideToMultiByte;
 };
 
-// The converters every conversion goes through. Tests may replace the entries to make
-// the platform fail on purpose and must put the originals back; nothing else writes it.
-Converters& converters();
-
-// The backend's own converters, whatever converters() currently holds.
-const Converters& systemConverters();
+// The converters every conversion goes through: the backend's own, unless a test has
+// put others in their place (platformTestSeams.h).
+const Converters& converters();
 
 // Length in bytes of an open file, or -1 when it cannot be determined.
 std::int64_t fileLength(std::FILE* file);

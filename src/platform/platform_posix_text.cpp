@@ -17,8 +17,9 @@
 
 #include "platform/platform.h"
 #include "platform/posix_code_page_extras.h"
-#include "platform/utf16ToUtf8.h"
 #include "platform/posix_iconv_pool.h"
+#include "platform/systemConverters.h"
+#include "platform/utf16ToUtf8.h"
 
 namespace hostkit::platform {
 
@@ -429,8 +430,10 @@ std::uint32_t effectiveCodePage(std::uint32_t codePage) {
     return codePage == 0 ? 1252 : codePage;
 }
 
-int multiByteToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
-                    ConversionError* error) {
+}  // namespace
+
+int systemMultiByteToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
+                          ConversionError* error) {
     if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
     switch (effectiveCodePage(codePage)) {
         case 1252: return cp1252ToWide(source, out, capacity, error);
@@ -439,8 +442,8 @@ int multiByteToWide(std::uint32_t codePage, const char* source, wchar_t* out, in
     }
 }
 
-int wideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
-                    ConversionError* error) {
+int systemWideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
+                          ConversionError* error) {
     if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
     switch (effectiveCodePage(codePage)) {
         case 1252: return wideToCp1252(source, out, capacity, error);
@@ -448,14 +451,6 @@ int wideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, in
         default: return iconvFromWide(effectiveCodePage(codePage), source, out, capacity, error);
     }
 }
-
-const Converters kSystemConverters = {multiByteToWide, wideToMultiByte};
-Converters gConverters = kSystemConverters;
-
-}  // namespace
-
-Converters& converters() { return gConverters; }
-const Converters& systemConverters() { return kSystemConverters; }
 
 }  // namespace hostkit::platform
 

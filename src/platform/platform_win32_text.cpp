@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/systemConverters.h"
 
 namespace hostkit::platform {
 
@@ -16,27 +17,21 @@ ConversionError lastConversionError() {
                                                        : ConversionError::other;
 }
 
-int multiByteToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
-                    ConversionError* error) {
+}  // namespace
+
+int systemMultiByteToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
+                          ConversionError* error) {
     const int written = MultiByteToWideChar(codePage, 0, source, -1, out, capacity);
     if (written == 0) *error = lastConversionError();
     return written;
 }
 
-int wideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
-                    ConversionError* error) {
+int systemWideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
+                          ConversionError* error) {
     const int written = WideCharToMultiByte(codePage, 0, source, -1, out, capacity, nullptr, nullptr);
     if (written == 0) *error = lastConversionError();
     return written;
 }
-
-const Converters kSystemConverters = {multiByteToWide, wideToMultiByte};
-Converters gConverters = kSystemConverters;
-
-}  // namespace
-
-Converters& converters() { return gConverters; }
-const Converters& systemConverters() { return kSystemConverters; }
 
 }  // namespace hostkit::platform
 

@@ -3,7 +3,8 @@
 // null. A lease takes a descriptor by exchanging it out of a slot of its key and gives it
 // back by a compare-exchange into an empty one, so no descriptor is ever used by two
 // threads and nothing needs a lock. A function registered with atexit at load closes the
-// pool; leases after that open and close their own descriptor.
+// pool; leases after that open and close their own descriptor. (Where that stands in
+// the library's exit order: log/logStream.cpp.)
 #if !defined(_WIN32)
 
 #include "platform/posix_iconv_pool.h"

@@ -165,6 +165,26 @@ std::size_t utf8Into(const std::uint16_t* text, std::size_t length, char* out, s
     return whole;
 }
 
+// toWideInto for the length bytes at text, which a NUL follows.
+std::size_t wideInto(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
+                     std::size_t capacity) {
+    if (length == 0) return copyTruncated(text, 0, out, capacity);
+    if (length > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
+    const platform::MultiByteToWideFn convert = platform::converters().multiByteToWide;
+    if constexpr (sizeof(wchar_t) == sizeof(std::uint16_t)) {
+        // Where a wide element is a UTF-16 unit, the platform writes into the caller's
+        // buffer itself.
+        std::size_t result = 0;
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the same 16-bit units
+        if (convertStraightInto(convert, codePage, text, reinterpret_cast<wchar_t*>(out), capacity, result)) {
+            return result;
+        }
+    }
+    WorkingBuffer<wchar_t, kLargeStackBufferBytes> buffer(2 * length);
+    const std::size_t result = convertInto(convert, codePage, text, buffer.data(), 2 * length);
+    return copyTruncated(buffer.data(), result, out, capacity);
+}
+
 }  // namespace
 
 std::int32_t encodeUtf8CodePoint(char* destination, std::uint32_t value, std::int32_t capacity) {
@@ -217,14 +237,13 @@ std::wstring toWide(const std::string& text) {
     return toWide(text, kAnsiCodePage);
 }
 
-std::wstring toWide(const std::string& text, std::uint32_t codePage) {
-    return toWide(text.c_str(), text.size(), codePage);
-}
+std::wstring toWide(const std::string& text, std::uint32_t codePage) { return toWide(TerminatedText(text), codePage); }
 
-std::wstring toWide(const char* text, std::size_t length, std::uint32_t codePage) {
-    if (length == 0) return std::wstring();
-    if (length > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
-    return convertThroughBuffer<wchar_t>(platform::converters().multiByteToWide, codePage, text, 2 * length);
+std::wstring toWide(TerminatedText text, std::uint32_t codePage) {
+    if (text.size() == 0) return std::wstring();
+    if (text.size() > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
+    return convertThroughBuffer<wchar_t>(platform::converters().multiByteToWide, codePage, text.data(),
+                                         2 * text.size());
 }
 
 std::string toNarrow(const std::wstring& text, std::uint32_t codePage) {
@@ -235,23 +254,8 @@ std::string toNarrow(const std::wstring& text, std::uint32_t codePage) {
                                       3 * text.size() + 3);
 }
 
-std::size_t toWideInto(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
-                       std::size_t capacity) {
-    if (length == 0) return copyTruncated(text, 0, out, capacity);
-    if (length > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
-    const platform::MultiByteToWideFn convert = platform::converters().multiByteToWide;
-    if constexpr (sizeof(wchar_t) == sizeof(std::uint16_t)) {
-        // Where a wide element is a UTF-16 unit, the platform writes into the caller's
-        // buffer itself.
-        std::size_t result = 0;
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the same 16-bit units
-        if (convertStraightInto(convert, codePage, text, reinterpret_cast<wchar_t*>(out), capacity, result)) {
-            return result;
-        }
-    }
-    WorkingBuffer<wchar_t, kLargeStackBufferBytes> buffer(2 * length);
-    const std::size_t result = convertInto(convert, codePage, text, buffer.data(), 2 * length);
-    return copyTruncated(buffer.data(), result, out, capacity);
+std::size_t toWideInto(TerminatedText text, std::uint32_t codePage, std::uint16_t* out, std::size_t capacity) {
+    return wideInto(text.data(), text.size(), codePage, out, capacity);
 }
 
 std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage,
@@ -259,14 +263,13 @@ std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std
     if (length == 0) return copyTruncated(text, 0, out, capacity);
     // The conversion ends at the first NUL: text that holds one is converted in place.
     if (const void* nul = std::memchr(text, '\0', length)) {
-        return toWideInto(text, static_cast<std::size_t>(static_cast<const char*>(nul) - text), codePage, out,
-                          capacity);
+        return wideInto(text, static_cast<std::size_t>(static_cast<const char*>(nul) - text), codePage, out, capacity);
     }
     if (length > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
     WorkingBuffer<char> terminated(length + 1);
     std::memcpy(terminated.data(), text, length);
     terminated.data()[length] = '\0';
-    return toWideInto(terminated.data(), length, codePage, out, capacity);
+    return wideInto(terminated.data(), length, codePage, out, capacity);
 }
 
 std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uint32_t codePage, char* out,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/terminatedText.h"
+
 namespace hostkit {
 
 // The system's ANSI code page, and UTF-8.
@@ -31,10 +33,9 @@ std::string toUtf8UpToNul(const std::wstring& text);
 std::wstring toWide(const std::string& text, std::uint32_t codePage);
 std::wstring toWide(const std::string& text);  // code page 0
 
-// The same for the length bytes at text, which are followed by a NUL (text[length] is
-// 0): exactly toWide(std::string(text, length), codePage), for callers whose text is
-// already terminated in place and need not be copied.
-std::wstring toWide(const char* text, std::size_t length, std::uint32_t codePage);
+// The same for text already terminated in place, which need not be copied: exactly
+// toWide(std::string(text.data(), text.size()), codePage).
+std::wstring toWide(TerminatedText text, std::uint32_t codePage);
 
 // Narrows wide text to codePage, up to its first NUL unit; 65001 goes through toUtf8
 // instead. Unrepresentable characters become the platform's substitute; a refused
@@ -48,11 +49,10 @@ std::string toNarrow(const std::wstring& text, std::uint32_t codePage);
 // into out; one that does not is converted in a working buffer and counted there. They
 // throw std::bad_alloc where the string forms do.
 
-// toWide(text, length, codePage) into out; text[length] is 0.
-std::size_t toWideInto(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
-                       std::size_t capacity);
+// toWide(text, codePage) into out.
+std::size_t toWideInto(TerminatedText text, std::uint32_t codePage, std::uint16_t* out, std::size_t capacity);
 
-// The same for length bytes that need not be followed by a NUL.
+// toWide of the length bytes at text, which need not be followed by a NUL.
 std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage,
                                        std::uint16_t* out, std::size_t capacity);
 

@@ -1,0 +1,17 @@
+// The backend's own converters, with the contracts of MultiByteToWideFn and
+// WideToMultiByteFn: platform_win32_text.cpp or platform_posix_text.cpp defines them,
+// and converterTable.cpp puts them in the table every conversion goes through.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace hostkit::platform {
+
+int systemMultiByteToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
+                          ConversionError* error);
+int systemWideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
+                          ConversionError* error);
+
+}  // namespace hostkit::platform
