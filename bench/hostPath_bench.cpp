@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "benchRunDirectory.h"
 #include "benchCatalogChoice.h"
 #include "comparison.h"
 #include "hostkit/hostkit.h"
@@ -245,20 +245,6 @@ BENCHMARK(scalarMixed)->Name("scalar loop into a buffer/Latin+Cyrillic+CJK/512K 
 constexpr char kReport[] = "settings not found: ";
 static_assert(sizeof kReport - 1 == 20, "20 bytes");
 
-// A directory of this run for the log and the anchor's file, removed at exit.
-const std::filesystem::path& runDirectory() {
-    static const std::filesystem::path directory = [] {
-        char name[] = "/tmp/hostkit-bench-XXXXXX";
-        if (mkdtemp(name) == nullptr) std::abort();
-        setenv("TMPDIR", name, 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(runDirectory(), ignored);
-        });
-        return std::filesystem::path(name);
-    }();
-    return directory;
-}
 
 void cLogLine(benchmark::State& state) {
     runDirectory();

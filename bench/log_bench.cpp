@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "benchRunDirectory.h"
 #include "comparison.h"
 #include "log/logStream.h"
 
@@ -18,20 +18,6 @@ namespace {
 constexpr char kText[] = "cannot read the settings: 1234 bytes lost";
 static_assert(sizeof kText - 1 == 41, "41 bytes");
 
-// A directory of this run for the log and the anchor's file, removed at exit.
-const std::filesystem::path& runDirectory() {
-    static const std::filesystem::path directory = [] {
-        char name[] = "/tmp/hostkit-bench-XXXXXX";
-        if (mkdtemp(name) == nullptr) std::abort();
-        setenv("TMPDIR", name, 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(runDirectory(), ignored);
-        });
-        return std::filesystem::path(name);
-    }();
-    return directory;
-}
 
 void logReport(benchmark::State& state) {
     runDirectory();
