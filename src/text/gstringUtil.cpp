@@ -71,6 +71,21 @@ private:
     Element* buffer = onStack;
 };
 
+// The too-small branch, which the buffer ratios are meant to rule out. The platform does
+// not say how much it wrote before it ran out of room: the same conversion once more into
+// a cleared buffer, so that the search for the NUL meets only what the platform wrote and
+// never an element it left alone. Kept out of line, off the common path.
+template <typename Out, typename Source, typename Convert>
+[[gnu::noinline, gnu::cold]] std::size_t convertIntoClearedBuffer(Convert convert, std::uint32_t codePage,
+                                                                  const Source* source, Out* buffer,
+                                                                  std::size_t size) {
+    assert(false);
+    platform::ConversionError error = platform::ConversionError::none;
+    std::fill(buffer, buffer + size, Out());
+    (void)convert(codePage, source, buffer, static_cast<int>(size), &error);
+    return lengthUpToNul(buffer, size);
+}
+
 // One platform call into buffer, which holds size elements (size fits an int: the callers
 // make sure); answers the length of the result, up to its first NUL.
 template <typename Out, typename Source, typename Convert>
@@ -87,14 +102,7 @@ std::size_t convertInto(Convert convert, std::uint32_t codePage, const Source* s
         return buffer[count - 1] == Out() ? count - 1 : lengthUpToNul(buffer, count);
     }
     if (error != platform::ConversionError::bufferTooSmall) return 0;
-    // The buffer ratios are meant to rule this out.
-    assert(false);
-    // The platform does not say how much it wrote before it ran out of room: the same
-    // conversion once more into a cleared buffer, so that the search for the NUL meets
-    // only what the platform wrote and never an element it left alone.
-    std::fill(buffer, buffer + size, Out());
-    (void)convert(codePage, source, buffer, static_cast<int>(size), &error);
-    return lengthUpToNul(buffer, size);
+    return convertIntoClearedBuffer(convert, codePage, source, buffer, size);
 }
 
 // One working buffer of the given size, one platform call, and the result copied out.
