@@ -7,7 +7,7 @@
 namespace hostkit {
 
 std::string parseCommandLine(const std::string& command, const std::vector<std::string>& arguments,
-                             const std::vector<OptionSpec>& specs, CommandLine& line) {
+                             const std::vector<KnownOption>& options, CommandLine& line) {
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -25,12 +25,12 @@ std::string parseCommandLine(const std::string& command, const std::vector<std::
         }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& known : specs) {
-            if (name == known.name) spec = &known;
+        const KnownOption* option = nullptr;
+        for (const KnownOption& known : options) {
+            if (name == known.name) option = &known;
         }
-        if (spec == nullptr) return command + ": unknown option " + quotedText(argument);
-        if (!spec->takesValue) {
+        if (option == nullptr) return command + ": unknown option " + quotedText(argument);
+        if (!option->takesValue) {
             if (equals != std::string::npos) return command + ": " + name + " takes no value";
             line.options[name];
             continue;

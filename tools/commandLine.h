@@ -7,7 +7,7 @@
 
 namespace hostkit {
 
-struct OptionSpec {
+struct KnownOption {
     const char* name;  // "--catalog"
     bool takesValue;   // "--catalog PATH" or "--catalog=PATH"; otherwise a flag
 };
@@ -26,9 +26,9 @@ struct CommandLine {
 };
 
 // Splits arguments[1...] (arguments[0] is the command) into operands and the options
-// in specs; an argument after "--" is an operand, and so is a lone "-". Answers an
+// in options; an argument after "--" is an operand, and so is a lone "-". Answers an
 // error text, or empty.
 std::string parseCommandLine(const std::string& command, const std::vector<std::string>& arguments,
-                             const std::vector<OptionSpec>& specs, CommandLine& line);
+                             const std::vector<KnownOption>& options, CommandLine& line);
 
 }  // namespace hostkit

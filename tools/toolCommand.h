@@ -13,7 +13,7 @@ using CommandRunner = int (*)(const CommandLine& line, std::ostream& out, std::o
 
 struct ToolCommand {
     const char* name;
-    std::vector<OptionSpec> options;
+    std::vector<KnownOption> options;
     const char* help;  // "usage: hostkit NAME ..." and what it does, for "hostkit help NAME"
     CommandRunner run;
 };
