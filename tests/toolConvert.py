@@ -31,7 +31,13 @@ def check(condition, message):
 
 
 def run(tool, *arguments, stdin=None):
-    result = subprocess.run(list(tool) + list(arguments), input=stdin, capture_output=True)
+    # Every way the tool ends writes to standard error (the count, or why it failed), so a
+    # failure with nothing there is a process that never ran the tool: wine, under load,
+    # now and then fails to start one. Such a start is tried again, twice at most.
+    for attempt in range(3):
+        result = subprocess.run(list(tool) + list(arguments), input=stdin, capture_output=True)
+        if result.returncode == 0 or result.stderr:
+            break
     return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
 
 
