@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "localisation/translator.h"
+#include "platform/platformTestSeams.h"
 #include "log/logStream.h"
 #include "testEnvironment.h"
 
@@ -41,6 +42,27 @@ void logAndTranslate(int thread) {
     }
 }
 
+// The scenario "stuck": a thread stopped for good inside a translation, as the system
+// leaves one that it ends at exit. Its converter never returns, so the translation never
+// ends; the exit code must not wait for it forever.
+std::atomic<bool> gStuck{false};
+
+int widenOrStop(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
+                platform::ConversionError* error) {
+    if (!gStuck.exchange(true)) {
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    return platform::systemConverters().multiByteToWide(codePage, source, out, capacity, error);
+}
+
+int stuck() {
+    platform::convertersForTesting().multiByteToWide = widenOrStop;
+    std::thread([] { (void)translate("Date:"); }).detach();
+    while (!gStuck.load()) std::this_thread::yield();
+    *errorLog() << "before the exit\n";
+    std::exit(0);
+}
+
 // Registered ahead of the library's own exit functions, so it runs after them, the log's
 // end marker included: the threads that go on meanwhile make the re-created log.
 void lingerAtExit() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
@@ -50,10 +72,12 @@ __attribute__((constructor(101))) void registerLingerAtExit() { std::atexit(ling
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || std::string(argv[1]) != "race") return 2;
+    const std::string scenario = argc == 4 ? argv[1] : "";
+    if (scenario != "race" && scenario != "stuck") return 2;
     test::useTemporaryDirectory(argv[2]);
     std::filesystem::current_path(argv[3]);
     if (!processTranslator().selectCatalog("en")) return 4;
+    if (scenario == "stuck") return stuck();
 
     for (int t = 0; t < kThreads; ++t) std::thread(logAndTranslate, t).detach();
     for (int t = 0; t < kThreads; ++t) {

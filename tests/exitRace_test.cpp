@@ -13,6 +13,7 @@ namespace {
 
 const std::string kChild = HOSTKIT_EXIT_RACE_CHILD;
 const std::string kCatalog = HOSTKIT_LOG_CATALOG;
+const std::string kTimeLimit = HOSTKIT_TIME_LIMIT;  // a launcher that ends a child that hangs
 constexpr int kRuns = 25;
 
 // The start of a report, possibly all of it but its line end.
@@ -69,6 +70,23 @@ TEST(ExitRace, ReportsLandWholeBeforeTheEndMarkerOrInTheRecreatedLog) {
         EXPECT_TRUE(last.find('\n') == std::string::npos && std::regex_match(last, kReportStart))
             << "not a whole report at " << last.substr(0, 80);
     }
+}
+
+// A thread that never leaves its translation (the system ends threads wherever they are
+// at exit; here its converter never returns) does not keep the process from ending: the
+// translator's release stops waiting for it and keeps its catalogue, and the log still
+// ends with its end marker.
+TEST(ExitRace, AThreadStoppedInsideATranslationDoesNotHangTheExit) {
+    const fs::path temporary = freshDirectory();
+    const fs::path working = temporary / "work";
+    fs::create_directories(working);
+    fs::copy_file(kCatalog, working / "en.mo");
+    const ChildRun child = runChild(kChild, "stuck", temporary, working, kTimeLimit);
+    ASSERT_EQ(child.status, 0) << "the exit hung or failed";
+    const std::string bytes = readBytes(temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, child, false, "D\xED" "a:", " Hora:"));
+    EXPECT_EQ(bytes.substr(offset), "before the exit\r\n-eof-\r\n");
 }
 
 }  // namespace

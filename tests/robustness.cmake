@@ -18,9 +18,17 @@ add_executable(exitRaceChild exitRaceChild.cpp testEnvironment.cpp)
 target_link_libraries(exitRaceChild PRIVATE hostkit_core hostkit_warnings)
 set_target_properties(exitRaceChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 hostkit_add_test(exitRace_test exitRace_test.cpp logTestSupport.cpp testEnvironment.cpp)
+# A child that hangs at exit is ended by timeout where there is one (POSIX); under wine a
+# hang runs into the test's own time limit.
+if(WIN32)
+  set(exit_race_time_limit "")
+else()
+  set(exit_race_time_limit "timeout 60")
+endif()
 target_compile_definitions(exitRace_test PRIVATE
   HOSTKIT_EXIT_RACE_CHILD="$<TARGET_FILE_NAME:exitRaceChild>"
-  HOSTKIT_LOG_CATALOG="logCatalog/en.mo")
+  HOSTKIT_LOG_CATALOG="logCatalog/en.mo"
+  HOSTKIT_TIME_LIMIT="${exit_race_time_limit}")
 add_dependencies(exitRace_test exitRaceChild logCatalog)
 
 # A host that converts with iconv at exit and unloads the library: dlopen is POSIX.

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/exitWait.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
@@ -77,14 +78,17 @@ private:
 Translator::~Translator() { delete catalog.load(); }
 
 void Translator::replaceCatalog(MessageCatalog* replacement) noexcept {
-    std::lock_guard<std::mutex> lock(replacing);
+    // The waits are bounded (see exitWait.h): at exit a thread may have been stopped inside
+    // a selection or a translation. A catalogue that such a thread may still hold is kept,
+    // never freed under it.
+    const std::unique_lock<std::mutex> lock = platform::lockAtExit(replacing);
     MessageCatalog* old = catalog.exchange(replacement);
     if (old == nullptr) return;
     // A translation counted in a counter after that counter was seen empty here read the
     // catalogue pointer after the exchange, so it holds the replacement.
     for (int flip = 0; flip < 2; ++flip) {
         const std::uint32_t draining = readerEpoch.fetch_xor(1U) & 1U;
-        while (readers[draining].count.load() != 0) std::this_thread::yield();
+        if (!platform::waitAtMost(platform::kExitWait, [&] { return readers[draining].count.load() == 0; })) return;
     }
     delete old;
 }

@@ -10,6 +10,7 @@
 
 #include "log/logHeader.h"
 #include "log/tempDirectory.h"
+#include "platform/exitWait.h"
 #include "platform/platform.h"
 
 namespace hostkit {
@@ -112,7 +113,9 @@ LogStream::LogStream() : nativePath(logFileNativePath()) {
 LogStream::~LogStream() { close(); }
 
 void LogStream::close() {
-    std::lock_guard<std::mutex> lock(writing);
+    // A writer the system stopped at exit while it held the lock never gives it back (see
+    // exitWait.h): after a bounded wait the end marker is written without it.
+    const std::unique_lock<std::mutex> lock = platform::lockAtExit(writing);
     gDestroyedOnce = true;
     if (closed) return;
     closed = true;
@@ -245,7 +248,7 @@ LogStream* errorLog() {
 void destroyErrorLog() {
     // Under the creation lock: a thread that finds no log meanwhile waits, and then
     // makes the re-created log (appending, with the warning) after the end marker.
-    std::lock_guard<std::mutex> lock(gCreation);
+    const std::unique_lock<std::mutex> lock = platform::lockAtExit(gCreation);
     LogStream* log = gInstance.exchange(nullptr, std::memory_order_acq_rel);
     if (log == nullptr) return;
     log->close();
