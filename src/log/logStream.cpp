@@ -68,6 +68,9 @@ private:
 // after a), the converter table (platform/converterTable.cpp), the pool's slots (a
 // conversion after closePool opens and closes its own descriptor), the entry object, and
 // this unit's instance pointer and creation lock.
+// Every wait in a and b is bounded (platform/exitWait.h): by the time a DLL's exit code
+// runs, Windows has ended the process's other threads wherever they were, so a count or a
+// lock one of them held is never given back. A catalogue such a thread may hold is kept.
 // What may still run after b, e.g. another library's exit code or a thread still
 // writing: a report then makes a new log, which appends to the file after the end marker
 // with a warning in its header; its header's translation and conversions work as above.
