@@ -64,9 +64,8 @@ namespace HostKit
         static string? Mismatch(string path)
         {
             LibraryImage? image = LibraryImage.Read(path);
-            if (image == null) return null;
+            if (image == null || Platform.OnMacOS) return null;
             ImageFormat wanted = Platform.OnWindows ? ImageFormat.PortableExecutable : ImageFormat.Elf;
-            if (Platform.OnMacOS) return null;
             if (image.Value.Format != wanted) {
                 return path + " is a " + (image.Value.Format == ImageFormat.Elf ? "Linux (ELF)" : "Windows (PE)") +
                        " library, not one for this system.";
