@@ -1,0 +1,60 @@
+// The library's C interface, one declaration per entry point. Every parameter is a
+// pointer or an integer, so neither form marshals anything: the call passes the values
+// as they are. On .NET 8 and later the calls are generated at compile time (trimming and
+// AOT need no runtime stubs); netstandard2.0 declares them for the runtime to bind.
+using System;
+using System.Runtime.InteropServices;
+#if NET8_0_OR_GREATER
+using System.Runtime.CompilerServices;
+#endif
+
+namespace HostKit
+{
+    internal static unsafe partial class NativeMethods
+    {
+        // The native library's name: hostkit.dll on Windows, libhostkit.so elsewhere.
+        internal const string LibraryName = "hostkit";
+
+#if NET8_0_OR_GREATER
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial IntPtr hostkit_entry_get();
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_translate(IntPtr entry, byte* key, char* output, nuint capacity);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_to_wide(byte* text, nuint length, uint codePage, char* output,
+                                                      nuint capacity);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_to_narrow(char* text, nuint length, uint codePage, byte* output,
+                                                        nuint capacity);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial void hostkit_log_line(IntPtr entry, byte* text);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_log_path_w(IntPtr entry, char* output, nuint capacity);
+#else
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern IntPtr hostkit_entry_get();
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_translate(IntPtr entry, byte* key, char* output, nuint capacity);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_to_wide(byte* text, nuint length, uint codePage, char* output,
+                                                     nuint capacity);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_to_narrow(char* text, nuint length, uint codePage, byte* output,
+                                                       nuint capacity);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern void hostkit_log_line(IntPtr entry, byte* text);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_log_path_w(IntPtr entry, char* output, nuint capacity);
+#endif
+    }
+}
