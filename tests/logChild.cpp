@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <string>
 #include <thread>
@@ -98,8 +99,8 @@ int writeAfterAFailedCreation() {
     return 0;
 }
 
-// Every integral type inserts what the unsigned 32-bit insertion writes; a char stays a
-// byte. One line, each value followed by a blank.
+// Every integral type inserts its own value in decimal; a char stays a byte. One line,
+// each value followed by a blank.
 void writeIntegers() {
     LogStream& log = *errorLog();
     log << 5 << ' ' << -5 << ' ' << true << ' ' << false << ' ';
@@ -107,7 +108,10 @@ void writeIntegers() {
     log << static_cast<short>(-2) << ' ' << static_cast<unsigned short>(65535) << ' ';
     log << 7L << ' ' << 4294967295UL << ' ' << -3LL << ' ' << 4294967303ULL << ' ';  // 2^32 + 7
     log << std::size_t{12} << ' ' << std::ptrdiff_t{-1} << ' ' << std::int64_t{-4294967296LL} << ' ';
+    log << std::int64_t{4294967303LL} << ' ' << std::numeric_limits<std::int64_t>::min() << ' ';
+    log << std::numeric_limits<std::uint64_t>::max() << ' ' << std::numeric_limits<std::int32_t>::min() << ' ';
     log << L'A' << ' ' << u'B' << ' ' << U'C' << ' ' << std::uint8_t{9} << ' ' << std::int16_t{-7} << ' ';
+    log << std::uint32_t{4294967295u} << ' ' << static_cast<std::uint32_t>(-5) << ' ';
     log << 'c' << endLine;
 }
 

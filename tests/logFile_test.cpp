@@ -63,7 +63,7 @@ TEST(LogFile, HoldsTheHeaderEveryWriteAndTheEndMarkerLastWithCrLfLineEnds) {
     EXPECT_EQ(bytes.substr(offset), kReports);
 }
 
-TEST(LogFile, EveryIntegralTypeWritesWhatTheUnsigned32BitInsertionWrites) {
+TEST(LogFile, EveryIntegralTypeWritesItsOwnValueInDecimal) {
     const Directories dirs = directories();
     const ChildRun run = runChild(kChild, "integers", dirs.temporary, dirs.working);
     ASSERT_EQ(run.status, 0);
@@ -71,13 +71,16 @@ TEST(LogFile, EveryIntegralTypeWritesWhatTheUnsigned32BitInsertionWrites) {
     std::size_t offset = 0;
     ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
     EXPECT_EQ(bytes.substr(offset),
-              "5 4294967291 1 0 "                       // int, -int, bool
-              "4294967295 200 "                         // signed char -1, unsigned char
-              "4294967294 65535 "                       // short -2, unsigned short
-              "7 4294967295 4294967293 7 "              // long, unsigned long, -3LL, 2^32 + 7
-              "12 4294967295 0 "                        // size_t, ptrdiff_t -1, -2^32
-              "65 66 67 9 4294967289 "                  // wchar_t, char16_t, char32_t, uint8_t, int16_t -7
-              "c\r\n-eof-\r\n");                        // char: the byte
+              "5 -5 1 0 "                                   // int, -int, bool
+              "-1 200 "                                     // signed char -1, unsigned char
+              "-2 65535 "                                   // short -2, unsigned short
+              "7 4294967295 -3 4294967303 "                 // long, unsigned long, -3LL, 2^32 + 7
+              "12 -1 -4294967296 "                          // size_t, ptrdiff_t -1, -2^32
+              "4294967303 -9223372036854775808 "            // int64_t 2^32 + 7, its least
+              "18446744073709551615 -2147483648 "           // uint64_t's most, int32_t's least
+              "65 66 67 9 -7 "                              // wchar_t, char16_t, char32_t, uint8_t, int16_t -7
+              "4294967295 4294967291 "                      // uint32_t, also from -5
+              "c\r\n-eof-\r\n");                            // char: the byte
 }
 
 TEST(LogFile, AFileThatCannotBeOpenedIsNamedOnStandardOutputAndNothingIsWritten) {
