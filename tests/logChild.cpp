@@ -3,8 +3,10 @@
 //
 //     logChild SCENARIO TEMPORARY_DIRECTORY WORKING_DIRECTORY
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -82,6 +84,20 @@ void writeDuringCreation() {
     platform::convertersForTesting() = platform::systemConverters();
 }
 
+// The same on the header's second conversion, " Time:", when the first line is half made.
+int wideToMultiByteThatLogsLater(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
+                                 platform::ConversionError* error) {
+    static int calls = 0;
+    if (++calls == 2) *errorLog() << "written while the log is created" << endLine;
+    return platform::systemConverters().wideToMultiByte(codePage, source, out, capacity, error);
+}
+
+void writeDuringCreationLater() {
+    platform::convertersForTesting().wideToMultiByte = wideToMultiByteThatLogsLater;
+    *errorLog() << "after creation" << endLine;
+    platform::convertersForTesting() = platform::systemConverters();
+}
+
 // The header's first conversion runs out of memory, once.
 int wideToMultiByteThatThrows(std::uint32_t, const wchar_t*, char*, int, platform::ConversionError*) {
     platform::convertersForTesting() = platform::systemConverters();
@@ -123,6 +139,39 @@ void writeAcrossATruncation() {
     *errorLog() << "after the truncation" << endLine;
 }
 
+// A report without its line end, the last before the process ends.
+void writeAnUnendedReport() { *errorLog() << "an unended report"; }
+
+// A log whose writer is inside its write when the log is closed from another thread: the
+// writer (here its getFile, which every write goes through) stays there until close has
+// returned. Prints "closed" once close has returned.
+class StallingLog : public LogStream {
+public:
+    std::FILE* getFile() override {
+        if (stall.exchange(false)) {
+            inside = true;
+            for (int i = 0; i < 6000 && !closeReturned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return LogStream::getFile();
+    }
+
+    std::atomic<bool> stall{false};
+    std::atomic<bool> inside{false};
+    std::atomic<bool> closeReturned{false};
+};
+
+void closeUnderAWriter() {
+    auto* log = new StallingLog;  // never freed: a writer may hold it
+    *log << "before the slow report" << endLine;
+    log->stall = true;
+    std::thread writer([log] { *log << "the slow report\n"; });  // one write
+    while (!log->inside) std::this_thread::yield();
+    log->close();
+    log->closeReturned = true;
+    std::printf("closed\n");
+    writer.join();
+}
+
 // A child started while the log is open lists the descriptors it holds, into
 // childDescriptors.txt in the working directory.
 void startAChild() {
@@ -154,6 +203,12 @@ int main(int argc, char** argv) {
         writeFromThreads();
     } else if (scenario == "nested") {
         writeDuringCreation();
+    } else if (scenario == "nested-later") {
+        writeDuringCreationLater();
+    } else if (scenario == "unended") {
+        writeAnUnendedReport();
+    } else if (scenario == "close-under-a-writer") {
+        closeUnderAWriter();
     } else if (scenario == "throwing") {
         return writeAfterAFailedCreation();
     } else if (scenario == "recreate") {

@@ -186,5 +186,43 @@ TEST(LogFile, ACreationThatThrowsLeavesNoLogAndTheNextUseStartsAfresh) {
     EXPECT_EQ(bytes.substr(offset), "after a failed creation\r\n-eof-\r\n");
 }
 
+// The header is put together first and written whole: a write made while it is made
+// (here on its second conversion, with the first line half done) comes before it.
+TEST(LogFile, AWriteFromInsideTheCreationComesBeforeTheWholeHeader) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "nested-later", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    const std::string nested = "written while the log is created\r\n";
+    ASSERT_EQ(bytes.substr(0, nested.size()), nested) << bytes.substr(0, 80);
+    std::size_t offset = nested.size();
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "after creation\r\n-eof-\r\n");
+}
+
+TEST(LogFile, TheEndMarkerIsALineOfItsOwnAfterAReportWithoutItsLineEnd) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "unended", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "an unended report\r\n-eof-\r\n");
+}
+
+// Closing while another thread is inside a write neither closes the file under it nor
+// waits for it without bound: the writer finishes its report, and the end marker follows.
+TEST(LogFile, ACloseUnderAWriterLeavesTheFileToItAndTheEndMarkerFollowsItsReport) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "close-under-a-writer", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(outputLines(run.output), std::vector<std::string>{"closed"});
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "before the slow report\r\nthe slow report\r\n-eof-\r\n");
+}
+
 }  // namespace
 }  // namespace hostkit::test
