@@ -160,8 +160,10 @@ public:
     std::atomic<bool> closeReturned{false};
 };
 
+StallingLog* gStallingLog = nullptr;  // never freed: a writer may hold it
+
 void closeUnderAWriter() {
-    auto* log = new StallingLog;  // never freed: a writer may hold it
+    StallingLog* log = gStallingLog = new StallingLog;
     *log << "before the slow report" << endLine;
     log->stall = true;
     std::thread writer([log] { *log << "the slow report\n"; });  // one write

@@ -307,13 +307,22 @@ TEST(LogFilePosix, ACancelledThreadEndsWithoutAbortingTheHostOrHoldingTheLog) {
     const struct {
         const char* scenario;
         const char* firstReport;  // the host's own before the thread is cancelled, if any
+        bool unwindsThroughTheLibrary;
     } cases[] = {
-        {"cancel-while-writing", "before the cancellation"},
-        {"cancel-in-the-first-call", nullptr},
+        {"cancel-while-writing", "before the cancellation", false},
+        {"cancel-in-the-first-call", nullptr, true},
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's own check of the stack fails when a cancellation unwinds the
+    // instrumented frames of the library (a CHECK inside __asan_handle_no_return).
+    constexpr bool kUnwindingChecked = false;
+#else
+    constexpr bool kUnwindingChecked = true;
+#endif
     const fs::path root = freshDirectory();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
+        if (c.unwindsThroughTheLibrary && !kUnwindingChecked) continue;
         const fs::path temporary = root / c.scenario;
         fs::create_directories(temporary / "work");
         const ChildRun run = runChild(kPosixChild, c.scenario, temporary, temporary / "work", "timeout 60");

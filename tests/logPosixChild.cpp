@@ -24,6 +24,16 @@
 
 namespace {
 
+bool gForkedChild = false;
+
+}  // namespace
+
+// LeakSanitizer, when the tests are built with it, does not check a forked child: it would
+// take the parent's threads, which the child lacks, for its own.
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off() { return gForkedChild ? 1 : 0; }
+
+namespace {
+
 constexpr int kChildren = 20;
 constexpr int kLongReports = 1000;
 
@@ -68,6 +78,7 @@ int forkWhileLogging(hostkit_entry* entry) {
     for (int c = 0; c < kChildren; ++c) {
         const pid_t child = ::fork();
         if (child == 0) {
+            gForkedChild = true;
             hostkit_log_line(entry, ("child " + std::to_string(c)).c_str());
             std::exit(0);
         }
@@ -89,6 +100,7 @@ int shareWithAChild(hostkit_entry* entry) {
     hostkit_log_line(entry, "before the child");
     const pid_t child = ::fork();
     if (child < 0) return 3;
+    gForkedChild = child == 0;
     const std::string report(3000, child == 0 ? 'c' : 'p');
     for (int i = 0; i < kLongReports; ++i) hostkit_log_line(entry, report.c_str());
     if (child == 0) std::_Exit(0);
