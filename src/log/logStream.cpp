@@ -154,7 +154,10 @@ void LogStream::close() {
     // bounded, and without the lock nothing the writer may still use is touched.
     const std::unique_lock<std::timed_mutex> lock = platform::lockAtExit(writing);
     if (lock.owns_lock()) {
-        writeEndMarker();
+        if (writeEndMarker() && file != nullptr) {
+            std::fclose(file);
+            file = nullptr;
+        }
         return;
     }
     End expected = End::pending;
@@ -171,19 +174,19 @@ void LogStream::close() {
     endIfAsked();  // the writer may have let go meanwhile
 }
 
-void LogStream::writeEndMarker() {
+bool LogStream::writeEndMarker() {
     End expected = end.load();
-    if (expected == End::claimed || !end.compare_exchange_strong(expected, End::claimed)) return;
-    if (getFile() == nullptr) return;
+    if (expected == End::claimed || !end.compare_exchange_strong(expected, End::claimed)) return false;
     put("-eof-\n", 6, true);
-    std::fclose(file);
-    file = nullptr;
+    return true;
 }
 
 void LogStream::endIfAsked() {
     if (end.load() != End::asked) return;
+    // The file stays open: the process may be in exit(), whose clean-up of the runtime's
+    // streams must not meet one being closed on another thread.
     const std::unique_lock<std::timed_mutex> lock(writing, std::try_to_lock);
-    if (lock.owns_lock()) writeEndMarker();
+    if (lock.owns_lock()) (void)writeEndMarker();
 }
 
 void LogStream::write(std::uint32_t, const char* text) { writeText(text); }

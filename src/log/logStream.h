@@ -59,8 +59,8 @@ public:
     //
     // It waits a bounded time for a thread inside a write (see exitWait.h) and returns
     // then without touching the file: the end marker is left to that writer, which writes
-    // it as soon as it is done, or, when the system has ended that thread (Windows, at
-    // exit), written past the lock it will never give back. A copy inherited through fork
+    // it as soon as it is done (and leaves the file open), or, when the system has ended
+    // that thread (Windows, at exit), written past the lock it will never give back. A copy inherited through fork
     // writes no end marker: the log is the parent's to end.
     void close();
 
@@ -111,8 +111,9 @@ private:
     // One write to the file, with the line bookkeeping, on a line of its own when ownLine
     // is true; the lock is held.
     void put(const char* data, std::size_t size, bool ownLine = false);
-    // The end marker and the file's close, once, by whoever claims it; the lock is held.
-    void writeEndMarker();
+    // The end marker, once, by whoever claims it first; answers whether this call did.
+    // The lock is held.
+    bool writeEndMarker();
     // After a close that could not wait for a writer: the end marker, if it is still owed
     // and the lock is free.
     void endIfAsked();

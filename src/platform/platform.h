@@ -79,8 +79,8 @@ std::string systemDescription();
 void localDate(char (&out)[9]);
 void localTime(char (&out)[9]);
 
-// Opens the log file for writing in the platform's text mode: "\n" reaches the disk as
-// "\r\n" everywhere. Creates or truncates, or appends when append is true; either way
+// Opens the log file for writeLogFile, the only way it is written (fclose closes it).
+// Creates or truncates, or appends when append is true; either way
 // every write lands at the end of the file, so the lines of two processes sharing it stay
 // whole. Null on failure. Opening never blocks and the file is never handed to child
 // processes. Where the backend can, only a regular file is written (a FIFO or device at
