@@ -112,9 +112,9 @@ platform::NativePath logFileNativePath() {
 // log belongs to the parent: the child may add its reports but never ends it.
 void takeOverLogsAfterFork() {
     new (&gCreation) std::mutex;
-    for (LogStream* log = gRetired; log != nullptr; log = log->nextRetired) new (&log->writing) std::timed_mutex;
+    for (LogStream* log = gRetired; log != nullptr; log = log->nextRetired) new (&log->writing) std::mutex;
     if (LogStream* live = gInstance.load()) {
-        new (&live->writing) std::timed_mutex;
+        new (&live->writing) std::mutex;
         live->inherited = true;
     }
 }
@@ -152,7 +152,7 @@ void LogStream::close() {
     // A writer the system stopped at exit while it held the lock never gives it back, and a
     // live one may take as long as its file system does (see exitWait.h): the wait is
     // bounded, and without the lock nothing the writer may still use is touched.
-    const std::unique_lock<std::timed_mutex> lock = platform::lockAtExit(writing);
+    const std::unique_lock<std::mutex> lock = platform::lockAtExit(writing);
     if (lock.owns_lock()) {
         if (writeEndMarker() && file != nullptr) {
             std::fclose(file);
@@ -185,7 +185,7 @@ void LogStream::endIfAsked() {
     if (end.load() != End::asked) return;
     // The file stays open: the process may be in exit(), whose clean-up of the runtime's
     // streams must not meet one being closed on another thread.
-    const std::unique_lock<std::timed_mutex> lock(writing, std::try_to_lock);
+    const std::unique_lock<std::mutex> lock(writing, std::try_to_lock);
     if (lock.owns_lock()) (void)writeEndMarker();
 }
 
@@ -210,7 +210,7 @@ bool LogStream::writeIfOpen(const char* data, std::size_t size) {
     const platform::CancellationDeferred deferred;
     bool open;
     {
-        const std::lock_guard<std::timed_mutex> lock(writing);
+        const std::lock_guard<std::mutex> lock(writing);
         holder.store(platform::currentThreadToken(), std::memory_order_relaxed);
         open = !closed.load();
         if (open) put(data, size);

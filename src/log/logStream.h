@@ -121,7 +121,7 @@ private:
     std::FILE* file = nullptr;
     std::string path;
     platform::NativePath nativePath;
-    std::timed_mutex writing;  // held by every write and by the close sequence
+    std::mutex writing;  // held by every write and by the close sequence
     std::atomic<bool> closed{false};
     std::atomic<End> end{End::pending};
     // Whether the file ends at a line start whatever becomes of a write in progress, so

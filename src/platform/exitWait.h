@@ -34,11 +34,4 @@ std::unique_lock<Mutex> lockAtExit(Mutex& mutex) {
     return std::unique_lock<Mutex>();
 }
 
-// The same for a mutex that can wait with a time limit of its own.
-inline std::unique_lock<std::timed_mutex> lockAtExit(std::timed_mutex& mutex) {
-    std::unique_lock<std::timed_mutex> lock(mutex, std::defer_lock);
-    (void)lock.try_lock_for(kExitWait);
-    return lock;
-}
-
 }  // namespace hostkit::platform
