@@ -60,8 +60,8 @@ public:
     // It waits a bounded time for a thread inside a write (see exitWait.h) and returns
     // then without touching the file: the end marker is left to that writer, which writes
     // it as soon as it is done (and leaves the file open), or, when the system has ended
-    // that thread (Windows, at exit), written past the lock it will never give back. A copy inherited through fork
-    // writes no end marker: the log is the parent's to end.
+    // that thread (Windows, at exit), written past the lock it will never give back. A
+    // copy inherited through fork writes no end marker: the log is the parent's to end.
     void close();
 
     // Writes text; the value is ignored.
@@ -101,7 +101,9 @@ private:
     friend void destroyErrorLog();
     friend void takeOverLogsAfterFork();
 
-    enum class End { pending, asked, claimed };  // the end marker: not asked for yet, ...
+    // The end marker: not asked for yet; owed by a close that could not wait for a writer;
+    // claimed by the one who writes it.
+    enum class End { pending, asked, claimed };
 
     // Runs the write rule under the lock; false when the stream is closed (nothing written).
     bool writeIfOpen(const char* data, std::size_t size);
