@@ -97,5 +97,67 @@ TEST(CApiLog, TheHeaderWordsComeFromTheCatalogueInTheCurrentDirectory) {
     EXPECT_EQ(bytes.substr(offset), "first report\r\n\r\nsecond report\r\n-eof-\r\n");
 }
 
+// The path is fixed, absolute, when the log is made: a process that changes directory
+// afterwards is still told the file it writes.
+TEST(CApiLog, ARelativeTemporaryDirectoryGivesAnAbsolutePath) {
+    const Directories dirs = directories();
+    fs::create_directory(dirs.working / "temp");
+    const ChildRun run = runChild(kHostChild, "relative-temporary-directory", "temp", dirs.working);
+    ASSERT_EQ(run.status, 0);
+    const std::string path = logPathIn(dirs.working / "temp");
+    const std::vector<std::string> printed = outputLines(run.output);
+    ASSERT_EQ(printed.size(), 6U) << run.output;
+    EXPECT_EQ(printed[2], path) << "before the log is made";
+    EXPECT_EQ(printed[5], path) << "after the move";
+
+    const std::string bytes = readBytes(path);
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "before the move\r\nafter the move\r\n-eof-\r\n");
+}
+
+bool isLongReport(const std::string& line) {
+    return line.size() == 4000 && line.find_first_not_of(line[0]) == std::string::npos && line[0] >= 'a' &&
+           line[0] <= 'd';
+}
+
+// Consumes whole long reports at offset; answers how many there were.
+int consumeLongReports(const std::string& bytes, std::size_t& offset) {
+    int count = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", offset)) != std::string::npos && isLongReport(bytes.substr(offset, end - offset));
+         offset = end + 2) {
+        ++count;
+    }
+    return count;
+}
+
+// exit() while four threads write reports of 4,000 bytes: each lands whole, and the end
+// marker is a line of its own. (On Windows the system ends the threads first, inside a
+// write too; elsewhere they go on into the log made again after the end marker, until the
+// process ends, which may cut the very last write short.) Each run is one draw of the
+// interleaving.
+TEST(CApiLog, ExitUnderLongReportsLeavesThemWholeAndTheEndMarkerOnItsOwnLine) {
+    const fs::path root = freshDirectory();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path temporary = root / std::to_string(round);
+        fs::create_directories(temporary / "work");
+        const ChildRun run = runChild(kHostChild, "exit-under-long-reports", temporary, temporary / "work");
+        ASSERT_EQ(run.status, 0);
+        const std::string bytes = readBytes(temporary / "errors.txt");
+        std::size_t offset = 0;
+        ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+        EXPECT_GE(consumeLongReports(bytes, offset), 20);
+        ASSERT_EQ(bytes.compare(offset, 7, "-eof-\r\n"), 0) << "not a whole report at " << bytes.substr(offset, 80);
+        offset += 7;
+        if (offset == bytes.size()) continue;
+        ASSERT_TRUE(consumeHeader(bytes, offset, run, true));
+        consumeLongReports(bytes, offset);
+        const std::string last = bytes.substr(offset);
+        EXPECT_TRUE(last.find('\n') == std::string::npos && last.find_first_not_of(last.empty() ? 'a' : last[0]) == std::string::npos)
+            << "not a whole report at " << last.substr(0, 80);
+    }
+}
+
 }  // namespace
 }  // namespace hostkit::test

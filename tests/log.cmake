@@ -42,6 +42,16 @@ foreach(test IN LISTS log_file_tests)
   add_dependencies(${test} logChild logHostChild logCatalog)
 endforeach()
 
+if(NOT WIN32)
+  # logPosixChild forks, cancels threads and meets a file size limit, as a POSIX host may.
+  add_executable(logPosixChild logPosixChild.cpp testEnvironment.cpp)
+  target_link_libraries(logPosixChild PRIVATE hostkit::hostkit hostkit_warnings)
+  set_target_properties(logPosixChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_compile_definitions(logFilePosix_test PRIVATE
+    HOSTKIT_LOG_POSIX_CHILD="$<TARGET_FILE_NAME:logPosixChild>")
+  add_dependencies(logFilePosix_test logPosixChild)
+endif()
+
 if(WIN32)
   # logWindowsChild holds and shares the log file as other Windows programs do.
   add_executable(logWindowsChild logWindowsChild.cpp testEnvironment.cpp)

@@ -3,10 +3,13 @@
 //
 //     logChild SCENARIO TEMPORARY_DIRECTORY WORKING_DIRECTORY
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <string>
 #include <thread>
@@ -81,6 +84,20 @@ void writeDuringCreation() {
     platform::convertersForTesting() = platform::systemConverters();
 }
 
+// The same on the header's second conversion, " Time:", when the first line is half made.
+int wideToMultiByteThatLogsLater(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
+                                 platform::ConversionError* error) {
+    static int calls = 0;
+    if (++calls == 2) *errorLog() << "written while the log is created" << endLine;
+    return platform::systemConverters().wideToMultiByte(codePage, source, out, capacity, error);
+}
+
+void writeDuringCreationLater() {
+    platform::convertersForTesting().wideToMultiByte = wideToMultiByteThatLogsLater;
+    *errorLog() << "after creation" << endLine;
+    platform::convertersForTesting() = platform::systemConverters();
+}
+
 // The header's first conversion runs out of memory, once.
 int wideToMultiByteThatThrows(std::uint32_t, const wchar_t*, char*, int, platform::ConversionError*) {
     platform::convertersForTesting() = platform::systemConverters();
@@ -98,8 +115,8 @@ int writeAfterAFailedCreation() {
     return 0;
 }
 
-// Every integral type inserts what the unsigned 32-bit insertion writes; a char stays a
-// byte. One line, each value followed by a blank.
+// Every integral type inserts its own value in decimal; a char stays a byte. One line,
+// each value followed by a blank.
 void writeIntegers() {
     LogStream& log = *errorLog();
     log << 5 << ' ' << -5 << ' ' << true << ' ' << false << ' ';
@@ -107,7 +124,10 @@ void writeIntegers() {
     log << static_cast<short>(-2) << ' ' << static_cast<unsigned short>(65535) << ' ';
     log << 7L << ' ' << 4294967295UL << ' ' << -3LL << ' ' << 4294967303ULL << ' ';  // 2^32 + 7
     log << std::size_t{12} << ' ' << std::ptrdiff_t{-1} << ' ' << std::int64_t{-4294967296LL} << ' ';
+    log << std::int64_t{4294967303LL} << ' ' << std::numeric_limits<std::int64_t>::min() << ' ';
+    log << std::numeric_limits<std::uint64_t>::max() << ' ' << std::numeric_limits<std::int32_t>::min() << ' ';
     log << L'A' << ' ' << u'B' << ' ' << U'C' << ' ' << std::uint8_t{9} << ' ' << std::int16_t{-7} << ' ';
+    log << std::uint32_t{4294967295u} << ' ' << static_cast<std::uint32_t>(-5) << ' ';
     log << 'c' << endLine;
 }
 
@@ -117,6 +137,41 @@ void writeAcrossATruncation() {
     *errorLog() << "before the truncation" << endLine;
     std::filesystem::resize_file(errorLogPath(), 0);
     *errorLog() << "after the truncation" << endLine;
+}
+
+// A report without its line end, the last before the process ends.
+void writeAnUnendedReport() { *errorLog() << "an unended report"; }
+
+// A log whose writer is inside its write when the log is closed from another thread: the
+// writer (here its getFile, which every write goes through) stays there until close has
+// returned. Prints "closed" once close has returned.
+class StallingLog : public LogStream {
+public:
+    std::FILE* getFile() override {
+        if (stall.exchange(false)) {
+            inside = true;
+            for (int i = 0; i < 6000 && !closeReturned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return LogStream::getFile();
+    }
+
+    std::atomic<bool> stall{false};
+    std::atomic<bool> inside{false};
+    std::atomic<bool> closeReturned{false};
+};
+
+StallingLog* gStallingLog = nullptr;  // never freed: a writer may hold it
+
+void closeUnderAWriter() {
+    StallingLog* log = gStallingLog = new StallingLog;
+    *log << "before the slow report" << endLine;
+    log->stall = true;
+    std::thread writer([log] { *log << "the slow report\n"; });  // one write
+    while (!log->inside) std::this_thread::yield();
+    log->close();
+    log->closeReturned = true;
+    std::printf("closed\n");
+    writer.join();
 }
 
 // A child started while the log is open lists the descriptors it holds, into
@@ -150,6 +205,12 @@ int main(int argc, char** argv) {
         writeFromThreads();
     } else if (scenario == "nested") {
         writeDuringCreation();
+    } else if (scenario == "nested-later") {
+        writeDuringCreationLater();
+    } else if (scenario == "unended") {
+        writeAnUnendedReport();
+    } else if (scenario == "close-under-a-writer") {
+        closeUnderAWriter();
     } else if (scenario == "throwing") {
         return writeAfterAFailedCreation();
     } else if (scenario == "recreate") {

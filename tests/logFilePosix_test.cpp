@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "logTestSupport.h"
 #include "platform/platform.h"
@@ -18,6 +20,7 @@ namespace {
 
 const std::string kChild = HOSTKIT_LOG_CHILD;
 const std::string kHostChild = HOSTKIT_LOG_HOST_CHILD;
+const std::string kPosixChild = HOSTKIT_LOG_POSIX_CHILD;
 
 TEST(LogFilePosix, ASymbolicLinkAtTheFileNameIsNotFollowed) {
     const fs::path root = freshDirectory();
@@ -220,6 +223,120 @@ TEST(LogFilePosix, TheWidePathReadsTheFolderNameAsUtf8) {
             EXPECT_TRUE(printsWidePath(run.output, expected)) << c.what << ", " << scenario;
         }
         EXPECT_TRUE(fs::exists(temporary / "errors.txt")) << c.what;
+    }
+}
+
+// The lines of a log after its header, checked to be there.
+std::vector<std::string> linesAfterTheHeader(const fs::path& temporary, const ChildRun& run) {
+    const std::string bytes = readBytes(logPathIn(temporary));
+    std::size_t offset = 0;
+    EXPECT_TRUE(consumeHeader(bytes, offset, run, false));
+    std::vector<std::string> found;
+    for (std::size_t end; (end = bytes.find("\r\n", offset)) != std::string::npos; offset = end + 2)
+        found.push_back(bytes.substr(offset, end - offset));
+    if (offset < bytes.size()) found.push_back(bytes.substr(offset));
+    return found;
+}
+
+// A child forked while a thread of the parent logs finds the log's lock free, adds its
+// report, and ends through exit() without ending the parent's log.
+TEST(LogFilePosix, AForkedChildNeitherWaitsOnTheLogNorEndsIt) {
+    const fs::path temporary = freshDirectory();
+    fs::create_directory(temporary / "work");
+    const ChildRun run = runChild(kPosixChild, "fork", temporary, temporary / "work", "timeout 120");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "0 stuck, 0 failed\n");
+    const std::vector<std::string> lines = linesAfterTheHeader(temporary, run);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "-eof-"), 1);
+    EXPECT_EQ(lines.back(), "-eof-");
+    for (int c = 0; c < 20; ++c) {
+        const std::string report = "child " + std::to_string(c);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1) << report;
+    }
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.rfind("parent report ", 0) == 0 || line.rfind("child ", 0) == 0 || line == "-eof-" ||
+                    line == "before the children" || line == "after the children")
+            << line;
+    }
+}
+
+// Reports longer than any working buffer, from two processes at once: each reaches the
+// file in one write, so none is torn by the other's.
+TEST(LogFilePosix, LongReportsOfTwoProcessesSharingTheFileStayWhole) {
+    const fs::path temporary = freshDirectory();
+    fs::create_directory(temporary / "work");
+    const ChildRun run = runChild(kPosixChild, "fork-long-reports", temporary, temporary / "work", "timeout 120");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "exited\n");
+    std::vector<std::string> lines = linesAfterTheHeader(temporary, run);
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines.front(), "before the child");
+    EXPECT_EQ(lines.back(), "-eof-");
+    int whole[2] = {0, 0};
+    int torn = 0;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (lines[i] == std::string(3000, 'p')) ++whole[0];
+        else if (lines[i] == std::string(3000, 'c')) ++whole[1];
+        else ++torn;
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(whole[0], 1000);
+    EXPECT_EQ(whole[1], 1000);
+}
+
+// A report the file size limit cuts short leaves its line open; the next report, once the
+// file may grow again, starts on a line of its own.
+TEST(LogFilePosix, AReportAfterOneCutShortStartsOnALineOfItsOwn) {
+    const fs::path temporary = freshDirectory();
+    fs::create_directory(temporary / "work");
+    const ChildRun run = runChild(kPosixChild, "size-limit", temporary, temporary / "work");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "limited\n");
+    const std::string bytes = readBytes(logPathIn(temporary));
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "before the limit\r\n"
+                                    "a report that does n\r\n"  // the 20 bytes the limit let through
+                                    "after 0\r\n-eof-\r\n");
+}
+
+// A thread cancelled inside the library unwinds as the system means it to, through the C
+// interface, and leaves no lock of the log held: the host goes on logging.
+TEST(LogFilePosix, ACancelledThreadEndsWithoutAbortingTheHostOrHoldingTheLog) {
+    const struct {
+        const char* scenario;
+        const char* firstReport;  // the host's own before the thread is cancelled, if any
+        bool unwindsThroughTheLibrary;
+    } cases[] = {
+        {"cancel-while-writing", "before the cancellation", false},
+        {"cancel-in-the-first-call", nullptr, true},
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's own check of the stack fails when a cancellation unwinds the
+    // instrumented frames of the library (a CHECK inside __asan_handle_no_return).
+    constexpr bool kUnwindingChecked = false;
+#else
+    constexpr bool kUnwindingChecked = true;
+#endif
+    const fs::path root = freshDirectory();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        if (c.unwindsThroughTheLibrary && !kUnwindingChecked) continue;
+        const fs::path temporary = root / c.scenario;
+        fs::create_directories(temporary / "work");
+        const ChildRun run = runChild(kPosixChild, c.scenario, temporary, temporary / "work", "timeout 60");
+        ASSERT_EQ(run.status, 0) << "the host was aborted or hung";
+        EXPECT_EQ(run.output, "cancelled\n");
+        std::vector<std::string> lines = linesAfterTheHeader(temporary, run);
+        ASSERT_GE(lines.size(), 2U);
+        EXPECT_EQ(lines.back(), "-eof-");
+        EXPECT_EQ(lines[lines.size() - 2], "after the cancellation");
+        if (c.firstReport != nullptr) {
+            EXPECT_EQ(lines.front(), c.firstReport);
+        }
+        for (std::size_t i = c.firstReport != nullptr ? 1 : 0; i + 2 < lines.size(); ++i)
+            EXPECT_EQ(lines[i], "report of the thread to cancel");
     }
 }
 

@@ -63,7 +63,7 @@ TEST(LogFile, HoldsTheHeaderEveryWriteAndTheEndMarkerLastWithCrLfLineEnds) {
     EXPECT_EQ(bytes.substr(offset), kReports);
 }
 
-TEST(LogFile, EveryIntegralTypeWritesWhatTheUnsigned32BitInsertionWrites) {
+TEST(LogFile, EveryIntegralTypeWritesItsOwnValueInDecimal) {
     const Directories dirs = directories();
     const ChildRun run = runChild(kChild, "integers", dirs.temporary, dirs.working);
     ASSERT_EQ(run.status, 0);
@@ -71,13 +71,16 @@ TEST(LogFile, EveryIntegralTypeWritesWhatTheUnsigned32BitInsertionWrites) {
     std::size_t offset = 0;
     ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
     EXPECT_EQ(bytes.substr(offset),
-              "5 4294967291 1 0 "                       // int, -int, bool
-              "4294967295 200 "                         // signed char -1, unsigned char
-              "4294967294 65535 "                       // short -2, unsigned short
-              "7 4294967295 4294967293 7 "              // long, unsigned long, -3LL, 2^32 + 7
-              "12 4294967295 0 "                        // size_t, ptrdiff_t -1, -2^32
-              "65 66 67 9 4294967289 "                  // wchar_t, char16_t, char32_t, uint8_t, int16_t -7
-              "c\r\n-eof-\r\n");                        // char: the byte
+              "5 -5 1 0 "                                   // int, -int, bool
+              "-1 200 "                                     // signed char -1, unsigned char
+              "-2 65535 "                                   // short -2, unsigned short
+              "7 4294967295 -3 4294967303 "                 // long, unsigned long, -3LL, 2^32 + 7
+              "12 -1 -4294967296 "                          // size_t, ptrdiff_t -1, -2^32
+              "4294967303 -9223372036854775808 "            // int64_t 2^32 + 7, its least
+              "18446744073709551615 -2147483648 "           // uint64_t's most, int32_t's least
+              "65 66 67 9 -7 "                              // wchar_t, char16_t, char32_t, uint8_t, int16_t -7
+              "4294967295 4294967291 "                      // uint32_t, also from -5
+              "c\r\n-eof-\r\n");                            // char: the byte
 }
 
 TEST(LogFile, AFileThatCannotBeOpenedIsNamedOnStandardOutputAndNothingIsWritten) {
@@ -181,6 +184,44 @@ TEST(LogFile, ACreationThatThrowsLeavesNoLogAndTheNextUseStartsAfresh) {
     std::size_t offset = 0;
     ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
     EXPECT_EQ(bytes.substr(offset), "after a failed creation\r\n-eof-\r\n");
+}
+
+// The header is put together first and written whole: a write made while it is made
+// (here on its second conversion, with the first line half done) comes before it.
+TEST(LogFile, AWriteFromInsideTheCreationComesBeforeTheWholeHeader) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "nested-later", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    const std::string nested = "written while the log is created\r\n";
+    ASSERT_EQ(bytes.substr(0, nested.size()), nested) << bytes.substr(0, 80);
+    std::size_t offset = nested.size();
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "after creation\r\n-eof-\r\n");
+}
+
+TEST(LogFile, TheEndMarkerIsALineOfItsOwnAfterAReportWithoutItsLineEnd) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "unended", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "an unended report\r\n-eof-\r\n");
+}
+
+// Closing while another thread is inside a write neither closes the file under it nor
+// waits for it without bound: the writer finishes its report, and the end marker follows.
+TEST(LogFile, ACloseUnderAWriterLeavesTheFileToItAndTheEndMarkerFollowsItsReport) {
+    const Directories dirs = directories();
+    const ChildRun run = runChild(kChild, "close-under-a-writer", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(outputLines(run.output), std::vector<std::string>{"closed"});
+    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
+    EXPECT_EQ(bytes.substr(offset), "before the slow report\r\nthe slow report\r\n-eof-\r\n");
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // interface, then ends and leaves the log file behind for cApiLog_test to read.
 //
 //     logHostChild SCENARIO TEMPORARY_DIRECTORY WORKING_DIRECTORY
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hostkit/hostkit.h"
@@ -40,6 +43,27 @@ void printWidePath(hostkit_entry* entry) {
     printUnits(whole.data(), whole.size());
 }
 
+std::atomic<int> gLongReports[4];
+
+// Four threads write long reports, each of its own letter, as fast as they can; exit()
+// comes while they do. On Windows the system ends the threads before the library's exit
+// code runs, wherever they are.
+[[noreturn]] void exitUnderLongReports(hostkit_entry* entry) {
+    for (int t = 0; t < 4; ++t) {
+        std::thread([t, entry] {
+            const std::string report(4000, static_cast<char>('a' + t));
+            for (;;) {
+                hostkit_log_line(entry, report.c_str());
+                ++gLongReports[t];
+            }
+        }).detach();
+    }
+    for (const std::atomic<int>& reports : gLongReports) {
+        while (reports < 5) std::this_thread::yield();
+    }
+    std::exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +86,16 @@ int main(int argc, char** argv) {
         hostkit_log_line(entry, "a bare\rCR and a bare\nLF");
         hostkit_log_line(entry, std::string(700, 'x').append("\r\nlong").c_str());  // longer than the stack
         printPath(entry);
+    } else if (scenario == "relative-temporary-directory") {
+        // The temporary directory is relative to the working directory; the process then
+        // moves to the directory above. Prints the path before and after the move.
+        printPath(entry);
+        hostkit_log_line(entry, "before the move");
+        std::filesystem::current_path("..");
+        printPath(entry);
+        hostkit_log_line(entry, "after the move");
+    } else if (scenario == "exit-under-long-reports") {
+        exitUnderLongReports(entry);
     } else if (scenario == "path") {
         printPath(entry);
     } else if (scenario == "wide-path") {

@@ -8,6 +8,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__GLIBCXX__)  // set by the standard headers above
+#include <cxxabi.h>
+#endif
+
 namespace hostkit {
 
 // Copies at most capacity-1 elements of text and a terminator into out (nothing when
@@ -38,23 +42,39 @@ std::size_t terminateOnly(Unit* out, std::size_t capacity) noexcept {
     return 0;
 }
 
+// A thread that is being cancelled (pthread_cancel, pthread_exit) unwinds its stack by an
+// exception of the runtime's own that must never be stopped: catching it for good aborts
+// the process. The filters let it pass; it is not an error of the call.
+#if defined(__GLIBCXX__)
+#define HOSTKIT_LET_THREAD_CANCELLATION_PASS \
+    catch (abi::__forced_unwind&) {          \
+        throw;                               \
+    }
+#else
+#define HOSTKIT_LET_THREAD_CANCELLATION_PASS
+#endif
+
 // Runs body and answers its result; any exception gives 0, leaving out (when given)
-// holding just the terminator.
+// holding just the terminator. Not noexcept, so that a cancellation passes.
 template <typename Unit, typename Body>
-std::size_t guardedCall(Unit* out, std::size_t capacity, Body&& body) noexcept {
+std::size_t guardedCall(Unit* out, std::size_t capacity, Body&& body) {
     try {
         return body();
-    } catch (...) {
+    }
+    HOSTKIT_LET_THREAD_CANCELLATION_PASS
+    catch (...) {
         return terminateOnly(out, capacity);
     }
 }
 
 // The same for entry points that answer nothing.
 template <typename Body>
-void guardedCall(Body&& body) noexcept {
+void guardedCall(Body&& body) {
     try {
         body();
-    } catch (...) {
+    }
+    HOSTKIT_LET_THREAD_CANCELLATION_PASS
+    catch (...) {
     }
 }
 

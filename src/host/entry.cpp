@@ -2,12 +2,15 @@
 
 #include <new>
 
+#include "host/cApiSupport.h"
 #include "localisation/translator.h"
 
-hostkit_entry::hostkit_entry() noexcept {
+hostkit_entry::hostkit_entry() {
     try {
         (void)hostkit::processTranslator().selectCatalog("en");
-    } catch (...) {
+    }
+    HOSTKIT_LET_THREAD_CANCELLATION_PASS
+    catch (...) {
         // The answer is ignored, and so is a selection that could not finish: the
         // translator then holds no catalogue and hands keys back.
     }
@@ -15,7 +18,7 @@ hostkit_entry::hostkit_entry() noexcept {
 
 namespace hostkit {
 
-hostkit_entry& processEntry() noexcept {
+hostkit_entry& processEntry() {
     static hostkit_entry entry;  // trivially destructible: nothing runs at exit
     return entry;
 }

@@ -7,8 +7,10 @@
 
 struct hostkit_entry {
     // Selects the "en" catalogue ("en.mo" in the current directory) before anything
-    // else and ignores the answer; a failure (memory exhaustion) leaves no catalogue.
-    hostkit_entry() noexcept;
+    // else and ignores the answer; a failure (memory exhaustion) leaves no catalogue. Only
+    // the cancellation of the calling thread passes (cApiSupport.h); the next call then
+    // makes the entry object again.
+    hostkit_entry();
     hostkit_entry(const hostkit_entry&) = delete;
     hostkit_entry& operator=(const hostkit_entry&) = delete;
 };
@@ -17,6 +19,6 @@ namespace hostkit {
 
 // The process-wide entry object, created on the first call (thread-safe: concurrent
 // first calls wait for the one creation). Never destroyed: it holds no resource.
-hostkit_entry& processEntry() noexcept;
+hostkit_entry& processEntry();
 
 }  // namespace hostkit

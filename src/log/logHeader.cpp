@@ -89,17 +89,23 @@ bool writeOsDescription(LogStream& log) {
     return true;
 }
 
+// Put together first and written in one piece, so that another process sharing the file
+// cannot put its reports between the header's lines.
 void writeHeader(LogStream& log, bool recreated) {
     char buffer[9];
-    log << toNarrow(translate("Date:"), kAnsiCodePage);
+    std::string header = toNarrow(translate("Date:"), kAnsiCodePage);
     platform::localDate(buffer);
-    log << buffer;
-    log << toNarrow(translate(" Time:"), kAnsiCodePage);
+    header += buffer;
+    header += toNarrow(translate(" Time:"), kAnsiCodePage);
     platform::localTime(buffer);
-    log << buffer << endLine;
-    writeOsDescription(log);
-    log.writeSeparator();
-    if (recreated) log << "Warning: the LogStream has been destroyed once" << endLine;
+    header += buffer;
+    header += '\n';
+    const std::string os = osLine();
+    if (!os.empty()) header += os + '\n';
+    header.append(75, '-');  // the separator line
+    header += '\n';
+    if (recreated) header += "Warning: the LogStream has been destroyed once\n";
+    log << header;
 }
 
 }  // namespace hostkit

@@ -1,12 +1,16 @@
 #include "log/logStream.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 
 #include "log/logHeader.h"
 #include "log/tempDirectory.h"
@@ -16,6 +20,8 @@
 namespace hostkit {
 
 const char kLogFileName[] = "errors.txt";
+
+void takeOverLogsAfterFork();
 
 namespace {
 
@@ -62,8 +68,10 @@ private:
 //   a. translatorRelease and closePool, in either order. The first drops the catalogue
 //      and the translator's strings (after the translations still reading it) but keeps
 //      the translator; the second closes the pooled iconv descriptors.
-//   b. destroyErrorLog, last: the log writes "-eof-" and closes its file. The LogStream
-//      is not freed but retired (gRetired), for a writer still in the middle of a report.
+//   b. destroyErrorLog, last: the log writes "-eof-" and closes its file, or, when a
+//      writer does not let go of the log within the bound, leaves both to that writer
+//      (LogStream::close). The LogStream is not freed but retired (gRetired), for a
+//      writer still in the middle of a report.
 // Never destroyed, so usable at any time: the translator (it answers without a catalogue
 // after a), the converter table (platform/converterTable.cpp), the pool's slots (a
 // conversion after closePool opens and closes its own descriptor), the entry object, and
@@ -79,15 +87,37 @@ private:
 #if defined(__GNUC__)
 __attribute__((constructor(101))) void registerDestroyErrorLog() {
     std::atexit(destroyErrorLog);
+    platform::runInForkedChild(takeOverLogsAfterFork);
 }
 #else
 #error "destroyErrorLog needs a load-time registration for this compiler"
 #endif
 
-// The file is opened by its exact name; the narrow path is only shown.
-platform::NativePath logFileNativePath() { return tempDirectory() + nativePath(kLogFileName); }
+// The file is opened by its exact name; the narrow path is only shown. A relative
+// temporary directory is taken from the current directory of the moment, so that the path
+// still names the file after the process changes directory.
+platform::NativePath logFileNativePath() {
+    const std::filesystem::path file = tempDirectory() + nativePath(kLogFileName);
+    if (file.is_absolute()) return file.native();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return error ? file.native() : absolute.native();
+}
 
 }  // namespace
+
+// In the child of a fork only the forking thread goes on: a lock another thread held at
+// the fork is never given back there, so the child's copies start unlocked (a mutex
+// nobody will ever unlock is made anew in place; nothing else refers to its state). The
+// log belongs to the parent: the child may add its reports but never ends it.
+void takeOverLogsAfterFork() {
+    new (&gCreation) std::mutex;
+    for (LogStream* log = gRetired; log != nullptr; log = log->nextRetired) new (&log->writing) std::mutex;
+    if (LogStream* live = gInstance.load()) {
+        new (&live->writing) std::mutex;
+        live->inherited = true;
+    }
+}
 
 LogInterface::~LogInterface() = default;
 
@@ -116,39 +146,82 @@ LogStream::LogStream() : nativePath(logFileNativePath()) {
 LogStream::~LogStream() { close(); }
 
 void LogStream::close() {
-    // A writer the system stopped at exit while it held the lock never gives it back (see
-    // exitWait.h): after a bounded wait the end marker is written without it.
-    const std::unique_lock<std::mutex> lock = platform::lockAtExit(writing);
     gDestroyedOnce = true;
-    if (closed) return;
-    closed = true;
-    std::FILE* target = getFile();
-    if (target == nullptr) return;
-    if (!platform::writeLogFile(target, "-eof-\n", 6) || std::fflush(target) != 0) failed = true;
-    std::fclose(file);
-    file = nullptr;
+    // From now on a writer that takes the lock writes to the current log instead.
+    if (closed.exchange(true) || inherited) return;
+    // A writer the system stopped at exit while it held the lock never gives it back, and a
+    // live one may take as long as its file system does (see exitWait.h): the wait is
+    // bounded, and without the lock nothing the writer may still use is touched.
+    const std::unique_lock<std::mutex> lock = platform::lockAtExit(writing);
+    if (lock.owns_lock()) {
+        if (writeEndMarker() && file != nullptr) {
+            std::fclose(file);
+            file = nullptr;
+        }
+        return;
+    }
+    End expected = End::pending;
+    end.compare_exchange_strong(expected, End::asked);
+    if (platform::threadHasEnded(holder.load())) {
+        // Nobody will use the file again: the end marker goes past the lock the ended
+        // thread held. The platform's write takes no lock of the runtime's.
+        End asked = End::asked;
+        if (end.compare_exchange_strong(asked, End::claimed) && file != nullptr) {
+            (void)platform::writeLogFile(file, "-eof-\n", 6, !atLineStart.load());
+        }
+        return;
+    }
+    endIfAsked();  // the writer may have let go meanwhile
+}
+
+bool LogStream::writeEndMarker() {
+    End expected = end.load();
+    if (expected == End::claimed || !end.compare_exchange_strong(expected, End::claimed)) return false;
+    put("-eof-\n", 6, true);
+    return true;
+}
+
+void LogStream::endIfAsked() {
+    if (end.load() != End::asked) return;
+    // The file stays open: the process may be in exit(), whose clean-up of the runtime's
+    // streams must not meet one being closed on another thread.
+    const std::unique_lock<std::mutex> lock(writing, std::try_to_lock);
+    if (lock.owns_lock()) (void)writeEndMarker();
 }
 
 void LogStream::write(std::uint32_t, const char* text) { writeText(text); }
 
 std::FILE* LogStream::getFile() { return file; }
 
-template <typename Write>
-bool LogStream::writeLocked(Write write) {
-    std::lock_guard<std::mutex> lock(writing);
-    if (closed) return false;
+void LogStream::put(const char* data, std::size_t size, bool ownLine) {
     std::FILE* target = getFile();
-    if (target != nullptr && !write(target)) failed = true;
-    return true;
+    if (target == nullptr || size == 0) return;
+    const bool before = atLineStart.load(std::memory_order_relaxed);
+    const bool startLine = lineBroken || (ownLine && !before);
+    // Until the write returns, the file is known to end a line only if it does either way.
+    atLineStart.store(before && !startLine && data[size - 1] == '\n');
+    const platform::LogFileWrite result = platform::writeLogFile(target, data, size, startLine);
+    atLineStart.store(result.landed > 0 ? result.endsLine : before);
+    lineBroken = !result.complete && !atLineStart.load(std::memory_order_relaxed);
+    if (!result.complete) failed = true;
+}
+
+bool LogStream::writeIfOpen(const char* data, std::size_t size) {
+    const platform::CancellationDeferred deferred;
+    bool open;
+    {
+        const std::lock_guard<std::mutex> lock(writing);
+        holder.store(platform::currentThreadToken(), std::memory_order_relaxed);
+        open = !closed.load();
+        if (open) put(data, size);
+    }
+    endIfAsked();
+    return open;
 }
 
 void LogStream::writeBytes(const char* data, std::size_t size) {
-    const bool written = writeLocked([&](std::FILE* target) {
-        const bool complete = platform::writeLogFile(target, data, size);
-        return std::fflush(target) == 0 && complete;
-    });
     // Closed under a writer that still held it: the text goes to the log now in use.
-    if (!written) {
+    if (!writeIfOpen(data, size)) {
         LogStream* current = errorLog();
         if (current != this) current->writeBytes(data, size);
     }
@@ -184,16 +257,18 @@ void LogStream::writeLine(const char* text) {
     writeBytes(line, used);
 }
 
-void LogStream::writeUnsigned(std::uint32_t value) {
-    const bool written = writeLocked([&](std::FILE* target) {
-        const bool complete = std::fprintf(target, "%lu", static_cast<unsigned long>(value)) >= 0;
-        return std::fflush(target) == 0 && complete;
-    });
-    if (!written) {
-        LogStream* current = errorLog();
-        if (current != this) current->writeUnsigned(value);
-    }
+template <typename Integer>
+void LogStream::writeDecimal(Integer value) {
+    char digits[24];  // a 64-bit value and its sign
+    const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+    writeBytes(digits, static_cast<std::size_t>(result.ptr - digits));
 }
+
+void LogStream::writeUnsigned(std::uint32_t value) { writeDecimal(value); }
+
+void LogStream::writeInteger(long long value) { writeDecimal(value); }
+
+void LogStream::writeInteger(unsigned long long value) { writeDecimal(value); }
 
 void LogStream::writeSeparator() {
     for (int i = 0; i < 15; ++i) writeText("-----");

@@ -52,10 +52,16 @@ public:
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
 
-    // The close sequence: marks the log destroyed once, writes the end marker "-eof-" and
-    // its line end as one piece no other write can split, and closes the file. Every
+    // The close sequence: marks the log destroyed once, writes the end marker "-eof-" on a
+    // line of its own, as one piece no other write can split, and closes the file. Every
     // later write on this object goes to the current errorLog() instead, so a thread that
     // still holds it loses nothing and writes nothing after the end marker.
+    //
+    // It waits a bounded time for a thread inside a write (see exitWait.h) and returns
+    // then without touching the file: the end marker is left to that writer, which writes
+    // it as soon as it is done (and leaves the file open), or, when the system has ended
+    // that thread (Windows, at exit), written past the lock it will never give back. A
+    // copy inherited through fork writes no end marker: the log is the parent's to end.
     void close();
 
     // Writes text; the value is ignored.
@@ -65,10 +71,13 @@ public:
     virtual std::FILE* getFile();
 
     // Each of these is one write, flushed at once (an empty one is still flushed). Writes
-    // of one stream never interleave within each other.
+    // of one stream never interleave within each other. A write that follows one that
+    // failed inside a line (a full disk) starts on a line of its own.
     void writeText(const char* text);         // up to its NUL; null writes nothing
     void writeText(const std::string& text);  // every byte, embedded NULs included
     void writeUnsigned(std::uint32_t value);  // decimal digits, no sign or padding
+    void writeInteger(long long value);       // decimal digits, a minus sign when negative
+    void writeInteger(unsigned long long value);
 
     // Writes text and the line end as one write, flushed at once. A CR LF in the text
     // is a line end too and reaches the file as one (not as CR and a line end of its own).
@@ -90,19 +99,39 @@ public:
 
 private:
     friend void destroyErrorLog();
+    friend void takeOverLogsAfterFork();
 
+    // The end marker: not asked for yet; owed by a close that could not wait for a writer;
+    // claimed by the one who writes it.
+    enum class End { pending, asked, claimed };
+
+    // Runs the write rule under the lock; false when the stream is closed (nothing written).
+    bool writeIfOpen(const char* data, std::size_t size);
     void writeBytes(const char* data, std::size_t size);
-
-    // Whether the stream is closed; when it is not, runs write on the file (which may be
-    // null) under the stream's lock and records a failure it answers.
-    template <typename Write>
-    bool writeLocked(Write write);
+    template <typename Integer>
+    void writeDecimal(Integer value);
+    // One write to the file, with the line bookkeeping, on a line of its own when ownLine
+    // is true; the lock is held.
+    void put(const char* data, std::size_t size, bool ownLine = false);
+    // The end marker, once, by whoever claims it first; answers whether this call did.
+    // The lock is held.
+    bool writeEndMarker();
+    // After a close that could not wait for a writer: the end marker, if it is still owed
+    // and the lock is free.
+    void endIfAsked();
 
     std::FILE* file = nullptr;
     std::string path;
     platform::NativePath nativePath;
     std::mutex writing;  // held by every write and by the close sequence
-    bool closed = false;
+    std::atomic<bool> closed{false};
+    std::atomic<End> end{End::pending};
+    // Whether the file ends at a line start whatever becomes of a write in progress, so
+    // that the close sequence can tell without the lock.
+    std::atomic<bool> atLineStart{true};
+    bool lineBroken = false;                  // under the lock: a write failed inside a line
+    std::atomic<std::uint64_t> holder{0};     // the thread that took the lock last
+    std::atomic<bool> inherited{false};       // this is a forked child's copy
     std::atomic<bool> failed{false};
     LogStream* nextRetired = nullptr;  // the list of closed logs kept for late writers
 };
@@ -114,13 +143,18 @@ LogStream& operator<<(LogStream& log, std::uint32_t value);
 LogStream& operator<<(LogStream& log, char value);
 
 // Every other integral type (bool, the signed and unsigned chars, the wide characters,
-// int, long, size_t, ...) writes what the unsigned 32-bit insertion writes for the value
-// converted to std::uint32_t. A char stays one byte.
+// int, long, long long, size_t, ...) writes its own value in decimal, with a minus sign
+// when it is negative. A char stays one byte.
 template <typename Integer,
           typename = std::enable_if_t<std::is_integral<Integer>::value && !std::is_same<Integer, char>::value &&
                                       !std::is_same<Integer, std::uint32_t>::value>>
 LogStream& operator<<(LogStream& log, Integer value) {
-    return log << static_cast<std::uint32_t>(value);
+    if constexpr (std::is_signed<Integer>::value) {
+        log.writeInteger(static_cast<long long>(value));
+    } else {
+        log.writeInteger(static_cast<unsigned long long>(value));
+    }
+    return log;
 }
 
 LogStream& operator<<(LogStream& log, LogStream& (*manipulator)(LogStream&));
@@ -135,7 +169,8 @@ LogStream& endLine(LogStream& log);
 LogStream* errorLog();
 
 // Closes the process-wide log, which writes its end marker, and takes it out of use: the
-// next errorLog() makes a new one. The closed object itself is kept, never freed, since
+// next errorLog() makes a new one. Returns within a bounded time whatever other threads
+// are doing with the log. The closed object itself is kept, never freed, since
 // another thread may still be in the middle of a report on it (its writes go on to the
 // new log). Registered with atexit when the library loads, so that it runs after every
 // other exit-time function of the library (the whole exit order: logStream.cpp).

@@ -1,32 +1,49 @@
 // The log's line ends: every "\n" written as "\r\n", as a Windows text-mode stream writes
-// it, so errors.txt is byte for byte the same on every platform. The translation goes
-// through a working buffer on the stack and each full buffer to the sink in one call: a
-// text that fits (any report of ordinary length) reaches the system in one piece, so a
-// process that ends under a writer never leaves half a report behind.
+// it, so errors.txt is byte for byte the same on every platform. The whole text is
+// translated first (on the stack when it is short) and handed to the system in one call:
+// a report of any length is never torn by a process that ends under its writer, nor by
+// another process appending to the same file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
+
+#include "platform/platform.h"
 
 namespace hostkit::platform {
 
-// Calls sink(bytes, count) for each translated piece, which answers whether it wrote it;
-// answers how many bytes of data went into pieces the sink wrote.
-template <typename Sink>
-std::size_t writeWithCrLf(const char* data, std::size_t size, Sink&& sink) {
-    char converted[1024];
-    std::size_t done = 0;
-    while (done < size) {
-        std::size_t used = 0;
-        std::size_t taken = 0;
-        while (done + taken < size && used + 2 <= sizeof converted) {
-            const char byte = data[done + taken++];
-            if (byte == '\n') converted[used++] = '\r';
-            converted[used++] = byte;
-        }
-        if (!sink(converted, used)) break;
-        done += taken;
+// Calls writeAll(bytes, count) once with the translated text (a line end first when
+// onNewLine is true); it answers how many of the bytes reached the file.
+template <typename WriteAll>
+LogFileWrite writeWithCrLf(const char* data, std::size_t size, bool onNewLine, WriteAll&& writeAll) {
+    LogFileWrite result;
+    const std::size_t total =
+        size + static_cast<std::size_t>(std::count(data, data + size, '\n')) + (onNewLine ? 2 : 0);
+    if (total == 0) {
+        result.complete = true;
+        return result;
     }
-    return done;
+    char onStack[1024];
+    std::unique_ptr<char[]> onHeap;
+    char* converted = onStack;
+    if (total > sizeof onStack) {
+        onHeap.reset(new char[total]);
+        converted = onHeap.get();
+    }
+    std::size_t used = 0;
+    if (onNewLine) {
+        converted[used++] = '\r';
+        converted[used++] = '\n';
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n') converted[used++] = '\r';
+        converted[used++] = data[i];
+    }
+    result.landed = writeAll(static_cast<const char*>(converted), used);
+    result.complete = result.landed == used;
+    result.endsLine = result.landed > 0 && converted[result.landed - 1] == '\n';
+    return result;
 }
 
 }  // namespace hostkit::platform

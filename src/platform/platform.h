@@ -79,8 +79,8 @@ std::string systemDescription();
 void localDate(char (&out)[9]);
 void localTime(char (&out)[9]);
 
-// Opens the log file for writing in the platform's text mode: "\n" reaches the disk as
-// "\r\n" everywhere. Creates or truncates, or appends when append is true; either way
+// Opens the log file for writeLogFile, the only way it is written (fclose closes it).
+// Creates or truncates, or appends when append is true; either way
 // every write lands at the end of the file, so the lines of two processes sharing it stay
 // whole. Null on failure. Opening never blocks and the file is never handed to child
 // processes. Where the backend can, only a regular file is written (a FIFO or device at
@@ -91,11 +91,45 @@ void localTime(char (&out)[9]);
 // it fails.
 std::FILE* openLogFile(const NativePath& path, bool append);
 
-// Writes size bytes to a file openLogFile opened, every "\n" reaching the disk as "\r\n";
-// a text of ordinary length goes to the system in one piece, so it is never torn by a
-// process that ends meanwhile. Answers whether every byte was written; flushing is the
-// caller's.
-bool writeLogFile(std::FILE* file, const char* data, std::size_t size);
+// What one write to the log file left there.
+struct LogFileWrite {
+    bool complete = false;   // every byte reached the file
+    std::size_t landed = 0;  // how many bytes (line ends as the disk has them) did
+    bool endsLine = false;   // landed > 0 and the last of them ended a line
+};
+
+// Writes size bytes to a file openLogFile opened, every "\n" reaching the disk as "\r\n",
+// and a line end before them when onNewLine is true: the whole text, whatever its length,
+// in one system call (a call that writes only part is followed by one for the rest), so a
+// process that ends meanwhile, or another process appending to the same file, never tears
+// it. Bypasses the runtime's stream, its buffer and its lock: nothing needs flushing and no
+// lock of the runtime's is taken. Throws std::bad_alloc when a long text finds no memory.
+LogFileWrite writeLogFile(std::FILE* file, const char* data, std::size_t size, bool onNewLine = false);
+
+// While one lives, the calling thread is not cancelled (POSIX threads): a cancellation sent
+// meanwhile takes effect at the thread's first cancellation point after it. So no write of
+// the log is cut short and no lock of the log is held by a thread being unwound. Nothing on
+// Windows.
+class CancellationDeferred {
+public:
+    CancellationDeferred();
+    ~CancellationDeferred();
+    CancellationDeferred(const CancellationDeferred&) = delete;
+    CancellationDeferred& operator=(const CancellationDeferred&) = delete;
+
+private:
+    int previous;
+};
+
+// Runs handler in the child process after every later fork (POSIX); nothing on Windows.
+void runInForkedChild(void (*handler)());
+
+// A token for the calling thread, and whether the thread a token names has ended. At exit,
+// Windows ends a process's other threads before a DLL's exit code runs; a POSIX thread is
+// never ended by itself while it holds one of the log's locks (cancellation is deferred
+// there), so threadHasEnded answers false on POSIX.
+std::uint64_t currentThreadToken();
+bool threadHasEnded(std::uint64_t token);
 
 // Opens a file for reading in binary mode, only when it is a regular file (never a FIFO,
 // which would block, or a device); null otherwise. Opening never blocks and the file is

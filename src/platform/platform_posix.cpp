@@ -2,6 +2,7 @@
 #if !defined(_WIN32)
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/utsname.h>
@@ -23,37 +24,18 @@ namespace hostkit::platform {
 
 namespace {
 
-// The log file is a descriptor behind a glibc cookie stream, so the log code writes and
-// flushes it with the ordinary stdio calls while every "\n" reaches the disk as "\r\n",
-// exactly as a Windows text-mode stream writes it.
-int descriptorOf(void* cookie) {
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
-}
-
-void* cookieOf(int descriptor) {
-    return reinterpret_cast<void*>(static_cast<std::intptr_t>(descriptor));
-}
-
-bool writeAll(int descriptor, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size);
+// Writes everything it can, a part that is left after a short write in a call of its own
+// (only a full disk or a file size limit shortens a write to a regular file); answers how
+// many bytes reached the file.
+std::size_t writeAll(int descriptor, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(descriptor, data + done, size - done);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
+        if (written <= 0) break;
+        done += static_cast<std::size_t>(written);
     }
-    return true;
-}
-
-// Answers how many of the given bytes reached the descriptor (0 tells stdio it failed).
-ssize_t writeCookie(void* cookie, const char* data, std::size_t size) {
-    const int descriptor = descriptorOf(cookie);
-    return static_cast<ssize_t>(
-        writeWithCrLf(data, size, [&](const char* bytes, std::size_t count) { return writeAll(descriptor, bytes, count); }));
-}
-
-int closeDescriptor(void* cookie) {
-    return ::close(descriptorOf(cookie));
+    return done;
 }
 
 // The current local time by strftime, or the fallback when the clock cannot be read.
@@ -166,26 +148,35 @@ void localTime(char (&out)[9]) { formatNow("%H:%M:%S", "00:00:00", out); }
 
 // The descriptor is append-only whether or not the file was truncated first: a file cut
 // short by someone else then grows from its new end instead of getting a hole of NULs.
+// The stream only holds the descriptor: writeLogFile writes through it.
 std::FILE* openLogFile(const NativePath& path, bool append) {
     const int descriptor = openCheckedLogFile(path, append);
     if (descriptor < 0) return nullptr;
-    const cookie_io_functions_t functions = {nullptr, writeCookie, nullptr, closeDescriptor};
-    std::FILE* file = ::fopencookie(cookieOf(descriptor), "w", functions);
+    std::FILE* file = ::fdopen(descriptor, "a");
     if (file == nullptr) {
         ::close(descriptor);
         return nullptr;
     }
-    // Unbuffered: each fwrite or fprintf reaches writeCookie whole, in one call. (Every
-    // write is flushed anyway; and exit() unbuffers every stream it finds buffered, under
-    // a writer on another thread, which can drop the last byte of a report.)
-    std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 
-// The cookie stream puts the line ends right.
-bool writeLogFile(std::FILE* file, const char* data, std::size_t size) {
-    return size == 0 || std::fwrite(data, 1, size, file) == size;
+LogFileWrite writeLogFile(std::FILE* file, const char* data, std::size_t size, bool onNewLine) {
+    const int descriptor = ::fileno(file);
+    return writeWithCrLf(data, size, onNewLine,
+                         [descriptor](const char* bytes, std::size_t count) { return writeAll(descriptor, bytes, count); });
 }
+
+CancellationDeferred::CancellationDeferred() : previous(PTHREAD_CANCEL_ENABLE) {
+    ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+}
+
+CancellationDeferred::~CancellationDeferred() { ::pthread_setcancelstate(previous, nullptr); }
+
+void runInForkedChild(void (*handler)()) { ::pthread_atfork(nullptr, nullptr, handler); }
+
+std::uint64_t currentThreadToken() { return 0; }
+
+bool threadHasEnded(std::uint64_t) { return false; }
 
 std::FILE* openRegularFileForReading(const char* path) {
     int descriptor;

@@ -113,10 +113,9 @@ std::FILE* openLogFile(const NativePath& path, bool append) {
     }
     const HANDLE handle = openRetrying(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    // Binary, and unbuffered: writeLogFile puts the line ends right and hands each
-    // report to the runtime in one piece, which goes to the system in one WriteFile (a
-    // text-mode stream may split it at its line ends, and a process that ends under the
-    // writer would leave it torn).
+    // The stream only holds the handle: writeLogFile writes through it, past the runtime's
+    // buffer and lock (a text-mode stream would split a report at its line ends, and a lock
+    // held by a thread the system ended at exit would never be given back).
     const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_BINARY);
     if (descriptor == -1) {
         CloseHandle(handle);
@@ -127,14 +126,49 @@ std::FILE* openLogFile(const NativePath& path, bool append) {
         _close(descriptor);  // closes the handle with it
         return nullptr;
     }
-    std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 
-bool writeLogFile(std::FILE* file, const char* data, std::size_t size) {
-    return writeWithCrLf(data, size, [file](const char* bytes, std::size_t count) {
-               return std::fwrite(bytes, 1, count, file) == count;
-           }) == size;
+namespace {
+
+// Writes everything it can, a part that is left after a short write in a call of its own;
+// answers how many bytes reached the file.
+std::size_t writeAll(HANDLE handle, const char* data, std::size_t size) {
+    constexpr std::size_t kMostAtOnce = 0x40000000;  // what a DWORD count surely holds
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t piece = size - done < kMostAtOnce ? size - done : kMostAtOnce;
+        DWORD written = 0;
+        if (!WriteFile(handle, data + done, static_cast<DWORD>(piece), &written, nullptr) || written == 0) break;
+        done += written;
+    }
+    return done;
+}
+
+}  // namespace
+
+LogFileWrite writeLogFile(std::FILE* file, const char* data, std::size_t size, bool onNewLine) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return writeWithCrLf(data, size, onNewLine,
+                         [handle](const char* bytes, std::size_t count) { return writeAll(handle, bytes, count); });
+}
+
+CancellationDeferred::CancellationDeferred() : previous(0) {}
+
+CancellationDeferred::~CancellationDeferred() = default;
+
+void runInForkedChild(void (*)()) {}
+
+std::uint64_t currentThreadToken() { return GetCurrentThreadId(); }
+
+// A thread that is gone can no longer be opened; one that has ended but is still known is
+// signalled.
+bool threadHasEnded(std::uint64_t token) {
+    const HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, static_cast<DWORD>(token));
+    if (thread == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended;
 }
 
 // fopen itself, so names mean what they mean to the runtime; what it opened is kept only
