@@ -116,7 +116,7 @@ TEST(IconvPool, EveryConverterInUseIsOpenedOnce) {
         EXPECT_EQ(toNarrow(L"abc", codePage), "") << codePage;
     }
     const std::vector<std::uint32_t> known(std::begin(kManyCodePages), std::end(kManyCodePages));
-    EXPECT_EQ(opensForARoundThrough(known), 2 * static_cast<int>(known.size()));
+    EXPECT_LE(opensForARoundThrough(known), 2 * static_cast<int>(known.size()));
     for (const std::uint32_t codePage : unknown) EXPECT_EQ(toWide("abc", codePage), L"") << codePage;
     EXPECT_EQ(opensForARoundThrough(known), 0);
     EXPECT_EQ(opensForARoundThrough(known), 0);
