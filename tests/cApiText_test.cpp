@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -71,6 +73,59 @@ TEST(CApiText, LengthsNoBufferCanHaveAnswerZero) {
         std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};
         EXPECT_EQ(hostkit_to_wide("ab", length, 1252, wide, 4), 0U) << length;
         EXPECT_EQ(wide[0], 0);
+    }
+}
+
+// The caller's buffer may lie over its own text, in any arrangement: wherever out starts,
+// before, at or inside the text, the answer and what is written are those of separate
+// buffers, and nothing beyond the written part is touched.
+template <typename Source, typename Out>
+void expectOverlapGivesWhatSeparateBuffersGive(size_t (*convert)(const Source*, size_t, uint32_t, Out*, size_t),
+                                               const std::vector<Source>& text, std::uint32_t codePage) {
+    const std::size_t textBytes = text.size() * sizeof(Source);
+    for (const std::size_t capacity : {std::size_t{1}, text.size() / 2, 4 * text.size() + 8}) {
+        std::vector<Out> separate(capacity, static_cast<Out>(0x55));
+        const std::size_t answer = convert(text.data(), text.size(), codePage, separate.data(), capacity);
+        const std::size_t written = std::min(answer, capacity - 1) + 1;  // the terminator too
+        const std::size_t outBytes = capacity * sizeof(Out);
+        // The text in the middle of an arena with room for out on either side of it.
+        std::vector<std::uint64_t> storage((outBytes + textBytes + outBytes) / 8 + 2);
+        auto* const arena = reinterpret_cast<unsigned char*>(storage.data());
+        const std::size_t textAt = (outBytes + 7) / 8 * 8;
+        for (std::size_t outAt = textAt - outBytes + sizeof(Out); outAt < textAt + textBytes; outAt += sizeof(Out)) {
+            SCOPED_TRACE(testing::Message() << "code page " << codePage << ", capacity " << capacity
+                                            << ", out at text + " << static_cast<long>(outAt - textAt) << " bytes");
+            std::fill(arena, arena + storage.size() * 8, static_cast<unsigned char>(0xA5));
+            std::memcpy(arena + textAt, text.data(), textBytes);
+            std::vector<unsigned char> expected(arena, arena + storage.size() * 8);
+            std::memcpy(expected.data() + outAt, separate.data(), written * sizeof(Out));
+            auto* const source = reinterpret_cast<const Source*>(arena + textAt);
+            auto* const out = reinterpret_cast<Out*>(arena + outAt);
+            EXPECT_EQ(convert(source, text.size(), codePage, out, capacity), answer);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), arena)) << "other bytes than separate buffers give";
+        }
+    }
+}
+
+TEST(CApiText, OutputOverlappingTheTextGivesWhatSeparateBuffersGive) {
+    // U+00F6, U+00DF, U+20AC, U+00E9 in 1252; U+3042 in 932; then bytes each code page
+    // reads its own way, and the same with a NUL inside.
+    const std::string mixed =
+        "Gr\xF6\xDF" "e \x80 caf\xE9 \x82\xA0\x83\x41 \xC7\xD1\xB1\xDB \xC3\xA9\xE2\x82\xAC +x";
+    const std::vector<std::vector<char>> narrowTexts = {
+        std::vector<char>(mixed.begin(), mixed.end()),
+        {'a', 'b', '\0', 'c', '\xE9'},
+    };
+    // a, U+00F6, U+20AC, U+3042, U+65E5, U+4E2D, U+D55C, U+1F600 as a pair, U+0080, then
+    // the same with a NUL unit inside.
+    const std::vector<std::vector<std::uint16_t>> wideTexts = {
+        {'G', 'r', 0xF6, 0xDF, 'e', ' ', 0x20AC, ' ', 0x3042, 0x65E5, 0x4E2D, 0xD55C, 0xD83D, 0xDE00, 0x80, '+',
+         'a', 'b', 'c', 0xE9, 0xE9, 0x3042, 'z'},
+        {'a', 0xE9, 0, 'b', 0x20AC},
+    };
+    for (const std::uint32_t codePage : {0U, 1252U, 932U, 936U, 949U, 65001U, 65000U, 54936U, 12345U}) {
+        for (const auto& text : narrowTexts) expectOverlapGivesWhatSeparateBuffersGive(hostkit_to_wide, text, codePage);
+        for (const auto& text : wideTexts) expectOverlapGivesWhatSeparateBuffersGive(hostkit_to_narrow, text, codePage);
     }
 }
 

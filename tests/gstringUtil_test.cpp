@@ -537,79 +537,233 @@ TEST_F(FakePlatform, AnyFailureButBufferTooSmallGivesEmptyText) {
     EXPECT_EQ(toNarrow(L"abc", 1252), "");
 }
 
-// The platform fills the whole buffer with no terminator and says it was too small.
+// --- a result larger than the fixed ratios --------------------------------------------
+
+// A platform whose conversion makes kGrowth elements of each source element, more than
+// the fixed ratios give room for (as UTF-7, GB18030 and ISO-2022-JP take when narrowing).
+// Like Windows it fills what room there is before it says the buffer was too small, and
+// with no buffer it answers the size it needs. It notes every capacity it is given.
+constexpr int kGrowth = 7;
+std::vector<int> gCapacities;
+
+template <typename Source, typename Out>
+int growingConversion(const Source* source, Out* out, int capacity, platform::ConversionError* error) {
+    gCapacities.push_back(capacity);
+    int length = 0;
+    while (source[length] != 0) ++length;
+    const int needed = kGrowth * length + 1;
+    if (out == nullptr && capacity == 0) return needed;
+    for (int i = 0; i < needed - 1 && i < capacity; ++i) out[i] = static_cast<Out>(source[i / kGrowth]);
+    if (capacity < needed) {
+        *error = platform::ConversionError::bufferTooSmall;
+        return 0;
+    }
+    out[needed - 1] = Out();
+    return needed;
+}
+
+int growingWidening(std::uint32_t, const char* source, wchar_t* out, int capacity, platform::ConversionError* error) {
+    return growingConversion(source, out, capacity, error);
+}
+
+int growingNarrowing(std::uint32_t, const wchar_t* source, char* out, int capacity,
+                     platform::ConversionError* error) {
+    return growingConversion(source, out, capacity, error);
+}
+
+// Each element of text kGrowth times: what the growing platform makes of it.
+template <typename Text>
+Text grown(const Text& text) {
+    Text result;
+    for (const auto element : text) result.append(kGrowth, element);
+    return result;
+}
+
+TEST_F(FakePlatform, ABufferTooSmallAsksThePlatformForItsSizeAndConvertsAgain) {
+    platform::convertersForTesting() = {growingWidening, growingNarrowing};
+    // Short texts, whose buffers are on the stack, and long ones, whose buffers are not.
+    for (const std::size_t length : {std::size_t{1}, std::size_t{3}, std::size_t{700}}) {
+        SCOPED_TRACE(testing::Message() << length << " elements");
+        std::string narrow;
+        for (std::size_t i = 0; i < length; ++i) narrow.push_back(static_cast<char>('a' + i % 26));
+        const std::wstring wide(narrow.begin(), narrow.end());
+        const int needed = kGrowth * static_cast<int>(length) + 1;
+
+        gCapacities.clear();
+        EXPECT_EQ(toWide(narrow, 1252), grown(wide));
+        EXPECT_EQ(gCapacities, (std::vector<int>{2 * static_cast<int>(length), 0, needed}));
+        gCapacities.clear();
+        EXPECT_EQ(toNarrow(wide, 1252), grown(narrow));
+        EXPECT_EQ(gCapacities, (std::vector<int>{3 * static_cast<int>(length) + 3, 0, needed}));
+
+        // The buffer forms: the whole result, whatever the caller's buffer.
+        const std::vector<std::uint16_t> units(wide.begin(), wide.end());
+        for (const std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{2}, 3 * length + 3,
+                                           static_cast<std::size_t>(needed) - 1, static_cast<std::size_t>(needed),
+                                           std::size_t{8000}}) {
+            SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+            std::vector<std::uint16_t> wideOut(capacity + 1, 0x7777);
+            EXPECT_EQ(toWideIntoFromUnterminated(narrow.data(), narrow.size(), 1252,
+                                                 capacity == 0 ? nullptr : wideOut.data(), capacity),
+                      grown(wide).size());
+            EXPECT_EQ(wideOut, expectedBuffer<std::uint16_t>(grown(wide), capacity, 0x7777));
+            std::vector<char> narrowOut(capacity + 1, 'x');
+            EXPECT_EQ(toNarrowInto(units.data(), units.size(), 1252, capacity == 0 ? nullptr : narrowOut.data(),
+                                   capacity),
+                      grown(narrow).size());
+            EXPECT_EQ(narrowOut, expectedBuffer<char>(grown(narrow), capacity, 'x'));
+        }
+    }
+}
+
+// The platform fills the whole buffer with no terminator, says it was too small, and
+// refuses to say how much it needs.
 int fillWideWithoutTerminator(std::uint32_t, const char*, wchar_t* out, int capacity,
                               platform::ConversionError* error) {
     for (int i = 0; i < capacity; ++i) out[i] = L'w';
-    *error = platform::ConversionError::bufferTooSmall;
+    *error = capacity == 0 ? platform::ConversionError::other : platform::ConversionError::bufferTooSmall;
     return 0;
 }
 
 int fillNarrowWithoutTerminator(std::uint32_t, const wchar_t*, char* out, int capacity,
                                 platform::ConversionError* error) {
     for (int i = 0; i < capacity; ++i) out[i] = 'n';
+    *error = capacity == 0 ? platform::ConversionError::other : platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
+// A part of a result is never handed on as if it were all of it: a platform that cannot
+// say how much room it needs has refused the conversion.
+TEST_F(FakePlatform, ABufferTooSmallWithNoSizeToAskForGivesEmptyText) {
+    platform::convertersForTesting() = {fillWideWithoutTerminator, fillNarrowWithoutTerminator};
+    EXPECT_EQ(toWide("abcdef", 1252), L"");
+    EXPECT_EQ(toNarrow(L"abcdef", 1252), "");
+    std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};
+    EXPECT_EQ(toWideIntoFromUnterminated("abcdef", 6, 1252, wide, 4), 0U);
+    EXPECT_EQ(wide[0], 0);
+    const std::uint16_t units[] = {'a', 'b', 'c'};
+    char narrow[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(toNarrowInto(units, 3, 1252, narrow, 4), 0U);
+    EXPECT_EQ(narrow[0], '\0');
+}
+
+// The platform names a size and then finds it too small itself.
+int wideSizeThatDoesNotDo(std::uint32_t, const char*, wchar_t*, int capacity, platform::ConversionError* error) {
+    if (capacity == 0) return 2;
+    *error = platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
+int narrowSizeThatDoesNotDo(std::uint32_t, const wchar_t*, char*, int capacity, platform::ConversionError* error) {
+    if (capacity == 0) return 2;
     *error = platform::ConversionError::bufferTooSmall;
     return 0;
 }
 
 #ifdef NDEBUG
-// The platform writes a few units, then says the buffer was too small.
-int writeTwoWide(std::uint32_t, const char*, wchar_t* out, int, platform::ConversionError* error) {
-    out[0] = L'a';
-    out[1] = L'b';
-    *error = platform::ConversionError::bufferTooSmall;
-    return 0;
-}
-
-int writeTwoNarrow(std::uint32_t, const wchar_t*, char* out, int, platform::ConversionError* error) {
-    out[0] = 'a';
-    out[1] = 'b';
-    *error = platform::ConversionError::bufferTooSmall;
-    return 0;
-}
-
-// What the platform did not write is never searched for the NUL: a buffer that held
-// other text before (the previous conversion's, in the same place) gives only "ab".
-TEST_F(FakePlatform, BufferTooSmallReadsOnlyWhatThePlatformWrote) {
-    for (int round = 0; round < 2; ++round) {
-        platform::convertersForTesting().multiByteToWide = fillWideWithoutTerminator;
-        platform::convertersForTesting().wideToMultiByte = fillNarrowWithoutTerminator;
-        EXPECT_EQ(toWide("abcdef", 1252), std::wstring(12, L'w'));
-        EXPECT_EQ(toNarrow(L"abcdef", 1252), std::string(21, 'n'));
-        platform::convertersForTesting().multiByteToWide = writeTwoWide;
-        platform::convertersForTesting().wideToMultiByte = writeTwoNarrow;
-        EXPECT_EQ(toWide("abcdef", 1252), L"ab");
-        EXPECT_EQ(toNarrow(L"abcdef", 1252), "ab");
-        std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};
-        EXPECT_EQ(toWideIntoFromUnterminated("abcdef", 6, 1252, wide, 4), 2U);
-        EXPECT_EQ(wide[2], 0);
-    }
-}
-
-TEST_F(FakePlatform, BufferTooSmallKeepsThePartialTextWithinTheBuffer) {
-    platform::convertersForTesting().multiByteToWide = fillWideWithoutTerminator;
-    platform::convertersForTesting().wideToMultiByte = fillNarrowWithoutTerminator;
-    EXPECT_EQ(toWide("abc", 1252), std::wstring(6, L'w'));
-    EXPECT_EQ(toNarrow(L"abc", 1252), std::string(12, 'n'));
+TEST_F(FakePlatform, APlatformThatBreaksItsOwnSizeGivesEmptyText) {
+    platform::convertersForTesting() = {wideSizeThatDoesNotDo, narrowSizeThatDoesNotDo};
+    EXPECT_EQ(toWide("abc", 1252), L"");
+    EXPECT_EQ(toNarrow(L"abc", 1252), "");
 }
 #else
 using FakePlatformDeathTest = FakePlatform;
-TEST_F(FakePlatformDeathTest, BufferTooSmallFailsTheInternalAssertion) {
+TEST_F(FakePlatformDeathTest, APlatformThatBreaksItsOwnSizeFailsTheInternalAssertion) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            platform::convertersForTesting().multiByteToWide = fillWideWithoutTerminator;
+            platform::convertersForTesting().multiByteToWide = wideSizeThatDoesNotDo;
             toWide("abc", 1252);
         },
         "");
     EXPECT_DEATH(
         {
-            platform::convertersForTesting().wideToMultiByte = fillNarrowWithoutTerminator;
+            platform::convertersForTesting().wideToMultiByte = narrowSizeThatDoesNotDo;
             toNarrow(L"abc", 1252);
         },
         "");
 }
 #endif
+
+// --- code pages of more than three bytes a unit, on the real platform -------------------
+
+// The platform's own answer with room to spare, or empty where it refuses the code page.
+std::string systemNarrowing(const std::wstring& text, std::uint32_t codePage) {
+    std::vector<char> out(10 * text.size() + 16);
+    platform::ConversionError error = platform::ConversionError::none;
+    const int written = platform::systemConverters().wideToMultiByte(codePage, text.c_str(), out.data(),
+                                                                     static_cast<int>(out.size()), &error);
+    return written > 0 ? std::string(out.data(), static_cast<std::size_t>(written) - 1) : std::string();
+}
+
+std::wstring repeated(const std::wstring& piece, std::size_t times) {
+    std::wstring text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Narrowing gives exactly the system's conversion, however many bytes a unit the code page
+// takes; where the system does not know a code page, the text is empty as for any other.
+TEST(CodePageConversion, NarrowsToCodePagesOfMoreThanThreeBytesAUnitExactly) {
+    const std::wstring texts[] = {
+        // U+00E9 and "+": seven bytes of UTF-7 for two units
+        repeated(units({0x00E9, '+'}), 200),
+        // U+0080, four bytes in GB18030
+        repeated(units({0x0080}), 100),
+        // "a" and U+3042 HIRAGANA LETTER A: each switch of character set an escape in ISO-2022-JP
+        repeated(units({'a', 0x3042}), 100),
+        units({0x3042}),
+        units({0x00E9}),
+    };
+    for (const std::uint32_t codePage : {65000U, 54936U, 50220U, 50221U, 50222U}) {
+        for (const std::wstring& text : texts) {
+            SCOPED_TRACE(testing::Message() << "code page " << codePage << ", " << text.size() << " units");
+            const std::string expected = systemNarrowing(text, codePage);
+            EXPECT_EQ(toNarrow(text, codePage), expected);
+            const std::vector<std::uint16_t> source(text.begin(), text.end());
+            for (const std::size_t capacity : {std::size_t{1}, std::size_t{5}, 3 * text.size() + 3,
+                                               expected.size(), expected.size() + 1}) {
+                std::vector<char> out(capacity + 1, 'x');
+                EXPECT_EQ(toNarrowInto(source.data(), source.size(), codePage, out.data(), capacity),
+                          expected.size());
+                EXPECT_EQ(out, expectedBuffer<char>(expected, capacity, 'x')) << "capacity " << capacity;
+            }
+        }
+    }
+}
+
+// Asked with no buffer, the platform's converters answer the size their conversion
+// writes, terminator included, or 0 where they refuse the code page.
+TEST(PlatformConverters, AnswerTheSizeTheirConversionNeedsWhenGivenNoBuffer) {
+    const std::string narrow = bytes({0x61, 0xE9, 0x82, 0xA0, 0xC3, 0xA9, 0x2B, 0x80});
+    const std::wstring wide = units({0x61, 0x00E9, 0x3042, 0x20AC, 0xD83D, 0xDE00, 0x0080, 0x2B});
+    for (const std::uint32_t codePage : {0U, 1252U, 932U, 936U, 949U, 65001U, 65000U, 54936U, 50220U, kNoSuchCodePage}) {
+        SCOPED_TRACE(testing::Message() << "code page " << codePage);
+        const platform::Converters& system = platform::systemConverters();
+        platform::ConversionError error = platform::ConversionError::none;
+        std::vector<wchar_t> wideOut(64);
+        const int widened = system.multiByteToWide(codePage, narrow.c_str(), wideOut.data(), 64, &error);
+        EXPECT_EQ(system.multiByteToWide(codePage, narrow.c_str(), nullptr, 0, &error), widened);
+        std::vector<char> narrowOut(64);
+        const int narrowed = system.wideToMultiByte(codePage, wide.c_str(), narrowOut.data(), 64, &error);
+        EXPECT_EQ(system.wideToMultiByte(codePage, wide.c_str(), nullptr, 0, &error), narrowed);
+        if (codePage == kNoSuchCodePage) {
+            EXPECT_EQ(widened, 0);
+            EXPECT_EQ(narrowed, 0);
+            EXPECT_EQ(error, platform::ConversionError::other);
+        }
+    }
+}
+
+TEST(CodePageConversion, NarrowsToUtf7WithEverySequenceWhereThePlatformKnowsIt) {
+    const std::wstring text = repeated(units({0x00E9, '+'}), 200);
+    const std::string narrow = toNarrow(text, 65000);
+    if (systemNarrowing(text, 65000).empty()) GTEST_SKIP() << "the platform has no UTF-7";
+    std::string expected;
+    for (int i = 0; i < 200; ++i) expected += "+AOk-+-";  // U+00E9 as base64, then "+" as "+-"
+    EXPECT_EQ(narrow, expected);
+    EXPECT_EQ(toWide(narrow, 65000), text);
+}
 
 }  // namespace
 }  // namespace hostkit

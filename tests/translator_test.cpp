@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <thread>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -274,6 +277,50 @@ TEST_F(ProcessTranslator, TheEnglishCatalogueInEveryVariantGivesTheSameText) {
             EXPECT_EQ(translate(key.c_str()), toWide(std::string(skipContextPrefix(key.c_str())), 0)) << key;
         }
     }
+}
+
+// One thread alternates the selections of a Japanese and an English catalogue while
+// others translate: each translation is one selection's catalogue widened in that
+// selection's code page, or the key itself while a selection has dropped the old
+// catalogue and not yet loaded the new, never one's text in the other's code page.
+TEST_F(ProcessTranslator, TranslationsRacingSelectionsPairEachCatalogueWithItsOwnCodePage) {
+    const std::string japanese = "\x93\xFA\x95\x74";  // U+65E5 U+4ED8 in 932; four other characters in 1252
+    const std::string english = "caf\xE9 \x82\xA0";   // U+00E9, U+201A, U+00A0 in 1252; not so in 932
+    writeFile("race-ja.mo", buildCatalog({{"Word", japanese}}).bytes);
+    writeFile("race-en.mo", buildCatalog({{"Word", english}}).bytes);
+    const std::wstring allowed[] = {toWide(japanese, 932), toWide(english, 1252), L"Word"};
+    ASSERT_NE(toWide(japanese, 1252), allowed[0]);
+    ASSERT_NE(toWide(english, 932), allowed[1]);
+
+    constexpr int kSelections = 4000;
+    constexpr int kTranslators = 4;
+    std::atomic<bool> selecting{true};
+    std::atomic<long> translations{0};
+    std::atomic<long> garbled{0};
+    std::vector<std::thread> translators;
+    for (int t = 0; t < kTranslators; ++t) {
+        translators.emplace_back([&] {
+            std::uint16_t out[32];
+            for (long round = 0; selecting.load() || round == 0; ++round) {
+                const std::wstring text = round % 2 == 0 ? translate("Word") : [&] {
+                    const std::size_t length = translate("Word", out, std::size(out));
+                    return std::wstring(out, out + std::min(length, std::size(out) - 1));
+                }();
+                if (std::find(std::begin(allowed), std::end(allowed), text) == std::end(allowed)) ++garbled;
+                ++translations;
+            }
+        });
+    }
+    bool loaded = true;
+    for (int i = 0; i < kSelections; ++i) {
+        loaded = processTranslator().selectCatalog(i % 2 == 0 ? "race-ja.mo" : "race-en.mo") && loaded;
+    }
+    selecting.store(false);
+    for (std::thread& translator : translators) translator.join();
+    removeFile("race-ja.mo");
+    removeFile("race-en.mo");
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(garbled.load(), 0) << "of " << translations.load() << " translations";
 }
 
 // The buffer form gives what the string form gives, cut to the buffer the same way, for

@@ -48,7 +48,11 @@ HOSTKIT_API size_t HOSTKIT_CALL hostkit_translate(hostkit_entry* entry, const ch
                                                   size_t capacity);
 
 /* toWide and toNarrow on a text of the given length (in bytes or units); the same
-   result, buffer and return conventions as hostkit_translate. */
+   result, buffer and return conventions as hostkit_translate. Narrowing needs no fixed
+   number of bytes a unit: the result is the system's whole conversion for every code page
+   it knows, also those of more than three bytes a unit (UTF-7, GB18030, ISO-2022).
+   out may overlap text, in any arrangement and for every code page: the answer and the
+   buffer's content are then exactly what separate buffers give. */
 HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_wide(const char* text, size_t length, uint32_t code_page,
                                                 uint16_t* out, size_t capacity);
 HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_narrow(const uint16_t* text, size_t length, uint32_t code_page,

@@ -59,8 +59,8 @@ std::string languageOfArgument(const std::string& argument) {
     return argument.substr(n - 2, 2);
 }
 
-// A translation's use of the catalogue: counted from before the catalogue pointer is
-// read until the translation no longer touches the image.
+// A translation's use of the selection: counted from before the selection pointer is
+// read until the translation no longer touches the catalogue's image.
 class Translator::Reading {
 public:
     explicit Reading(const Translator& translator) noexcept
@@ -75,17 +75,17 @@ private:
     std::atomic<std::uint32_t>& counter;
 };
 
-Translator::~Translator() { delete catalog.load(); }
+Translator::~Translator() { delete selection.load(); }
 
-void Translator::replaceCatalog(MessageCatalog* replacement) noexcept {
+void Translator::replaceSelection(Selection* replacement) noexcept {
     // The waits are bounded (see exitWait.h): at exit a thread may have been stopped inside
-    // a selection or a translation. A catalogue that such a thread may still hold is kept,
+    // a selection or a translation. A selection that such a thread may still hold is kept,
     // never freed under it.
     const std::unique_lock<std::mutex> lock = platform::lockAtExit(replacing);
-    MessageCatalog* old = catalog.exchange(replacement);
+    Selection* old = selection.exchange(replacement);
     if (old == nullptr) return;
     // A translation counted in a counter after that counter was seen empty here read the
-    // catalogue pointer after the exchange, so it holds the replacement.
+    // selection pointer after the exchange, so it holds the replacement.
     for (int flip = 0; flip < 2; ++flip) {
         const std::uint32_t draining = readerEpoch.fetch_xor(1U) & 1U;
         if (!platform::waitAtMost(platform::kExitWait, [&] { return readers[draining].count.load() == 0; })) return;
@@ -99,13 +99,13 @@ bool Translator::selectCatalog(const std::string& argument) {
     std::string newLanguage = languageOfArgument(argument);  // at most 2 characters: no allocation
     path.swap(newPath);
     language.swap(newLanguage);
-    codePage.store(codePageForLanguage(language), std::memory_order_relaxed);
-    replaceCatalog(nullptr);
+    replaceSelection(nullptr);
     if (!path.empty()) {
-        auto candidate = std::make_unique<MessageCatalog>();
-        if (candidate->load(path)) replaceCatalog(candidate.release());
+        auto candidate = std::make_unique<Selection>();
+        candidate->codePage = codePageForLanguage(language);
+        if (candidate->catalog.load(path)) replaceSelection(candidate.release());
     }
-    return catalog.load() != nullptr;
+    return selection.load() != nullptr;
 }
 
 std::wstring Translator::translate(const std::string& key, std::uint32_t codePage) const {
@@ -118,6 +118,18 @@ std::wstring Translator::translate(TerminatedText key, std::uint32_t codePage) c
     return toWide(found.text, found.codePage);
 }
 
+std::wstring Translator::translate(TerminatedText key) const {
+    const Reading reading(*this);
+    const Found found = find(key, std::nullopt);
+    return toWide(found.text, found.codePage);
+}
+
+std::size_t Translator::translate(TerminatedText key, std::uint16_t* out, std::size_t capacity) const {
+    const Reading reading(*this);
+    const Found found = find(key, std::nullopt);
+    return toWideInto(found.text, found.codePage, out, capacity);
+}
+
 std::size_t Translator::translate(TerminatedText key, std::uint32_t codePage, std::uint16_t* out,
                                   std::size_t capacity) const {
     const Reading reading(*this);
@@ -126,23 +138,22 @@ std::size_t Translator::translate(TerminatedText key, std::uint32_t codePage, st
 }
 
 // Called with a Reading held: the text found may point into the catalogue's image.
-Translator::Found Translator::find(TerminatedText key, std::uint32_t codePage) const noexcept {
-    const MessageCatalog* held = key.size() > 0 ? catalog.load() : nullptr;
+Translator::Found Translator::find(TerminatedText key, std::optional<std::uint32_t> codePage) const noexcept {
+    const Selection* held = key.size() > 0 ? selection.load() : nullptr;
     if (held != nullptr) {
-        const std::string_view translation = held->find(std::string_view(key.data(), key.size()));
+        const std::string_view translation = held->catalog.find(std::string_view(key.data(), key.size()));
         if (translation.empty()) return Found{key, kAnsiCodePage};
         // Used in place up to its first NUL, which is all that is widened: a NUL follows
         // the translation in the image, so it is a C string there. A translation empty up
         // to its first NUL is no translation.
         const TerminatedText text(translation.data());
-        if (text.size() > 0) return Found{text, codePage};
+        if (text.size() > 0) return Found{text, codePage.value_or(held->codePage)};
     }
     return Found{key, kAnsiCodePage};
 }
 
 void Translator::release() noexcept {
-    replaceCatalog(nullptr);
-    codePage.store(codePageForLanguage(std::string()), std::memory_order_relaxed);
+    replaceSelection(nullptr);
     std::string().swap(path);
     std::string().swap(language);
 }
@@ -166,15 +177,13 @@ const char* skipContextPrefix(const char* text) {
 std::wstring translate(const char* key) {
     if (key == nullptr) return std::wstring();
     const char* stripped = skipContextPrefix(key);
-    const Translator& translator = processTranslator();
-    return translator.translate(TerminatedText(stripped), translator.translatedCodePage());
+    return processTranslator().translate(TerminatedText(stripped));
 }
 
 std::size_t translate(const char* key, std::uint16_t* out, std::size_t capacity) {
     if (key == nullptr) return toWideInto(TerminatedText(""), kAnsiCodePage, out, capacity);
     const char* stripped = skipContextPrefix(key);
-    const Translator& translator = processTranslator();
-    return translator.translate(TerminatedText(stripped), translator.translatedCodePage(), out, capacity);
+    return processTranslator().translate(TerminatedText(stripped), out, capacity);
 }
 
 }  // namespace hostkit

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "localisation/messageCatalog.h"
@@ -23,10 +24,21 @@ public:
     // the code the argument gives (languageOfArgument), and a non-empty argument is
     // loaded as a catalogue (".mo" added where missing). Answers whether a catalogue is
     // held afterwards; a failed selection holds none. Throws only std::bad_alloc, and
-    // then holds no catalogue. Translations running meanwhile finish on the catalogue
-    // they started with, which is freed only after them; path and language are not
-    // guarded, so a selection must not overlap another selection or a reader of them.
+    // then holds no catalogue. The catalogue and the code page of its language are
+    // published together, as one record: translations running meanwhile finish on the
+    // record they started with, which is freed only after them, and never pair one
+    // selection's catalogue with another's code page. path and language are not guarded,
+    // so a selection must not overlap another selection or a reader of them.
     bool selectCatalog(const std::string& argument);
+
+    // The translation of key (context prefix already removed) by the current selection:
+    // as translate(key, codePage) with the code page of the language that selected the
+    // catalogue, taken from the same record as the catalogue. Thread-safe against other
+    // translations, a selection and the release.
+    std::wstring translate(TerminatedText key) const;
+
+    // The same into the caller's buffer of UTF-16 units, with toWideInto's convention.
+    std::size_t translate(TerminatedText key, std::uint16_t* out, std::size_t capacity) const;
 
     // The translation of key (context prefix already removed): empty for an empty key;
     // the catalogue's non-empty translation widened in codePage; otherwise the key
@@ -46,16 +58,22 @@ public:
     // that still read the catalogue before it frees it.
     void release() noexcept;
 
-    const MessageCatalog* currentCatalog() const noexcept { return catalog.load(); }
+    const MessageCatalog* currentCatalog() const noexcept {
+        const Selection* held = selection.load();
+        return held != nullptr ? &held->catalog : nullptr;
+    }
     const std::string& currentPath() const noexcept { return path; }
     const std::string& currentLanguage() const noexcept { return language; }
 
-    // codePageForLanguage(currentLanguage()), readable while a selection or the release
-    // runs on another thread.
-    std::uint32_t translatedCodePage() const noexcept { return codePage.load(std::memory_order_relaxed); }
-
 private:
     class Reading;
+
+    // What a successful selection publishes, in one piece: the loaded catalogue and the
+    // code page its translations are widened in. Never changed once published.
+    struct Selection {
+        MessageCatalog catalog;
+        std::uint32_t codePage = 0;
+    };
 
     // What translate widens: narrow text terminated in place and the code page to
     // widen it in.
@@ -65,13 +83,14 @@ private:
     };
 
     // The catalogue's translation up to its first NUL when that is not empty (in
-    // codePage), otherwise the key (in the system ANSI code page, 0). Points into the
-    // catalogue or at key; no allocation. Only while a Reading is held.
-    Found find(TerminatedText key, std::uint32_t codePage) const noexcept;
+    // codePage, or the selection's own when there is none), otherwise the key (in the
+    // system ANSI code page, 0). Points into the catalogue or at key; no allocation. Only
+    // while a Reading is held.
+    Found find(TerminatedText key, std::optional<std::uint32_t> codePage) const noexcept;
 
-    // Puts replacement in place of the catalogue and frees the old one once no
+    // Puts replacement in place of the selection and frees the old one once no
     // translation that may have seen it is still running.
-    void replaceCatalog(MessageCatalog* replacement) noexcept;
+    void replaceSelection(Selection* replacement) noexcept;
 
     // Translations count themselves in readers[readerEpoch] while they use the catalogue.
     // A replacement flips the epoch twice and each time waits for the counter that new
@@ -83,11 +102,10 @@ private:
     mutable ReaderCount readers[2];
     std::atomic<std::uint32_t> readerEpoch{0};
 
-    std::atomic<MessageCatalog*> catalog{nullptr};  // owned; held only when its load succeeded
-    std::atomic<std::uint32_t> codePage{1252};      // of language
-    std::mutex replacing;                           // one replacement at a time
-    std::string path;                               // the last selection's argument
-    std::string language;                           // empty or two characters
+    std::atomic<Selection*> selection{nullptr};  // owned; held only when its catalogue loaded
+    std::mutex replacing;                        // one replacement at a time
+    std::string path;                            // the last selection's argument
+    std::string language;                        // empty or two characters
 };
 
 // The process-wide translator. It is made on first use and never destroyed, so it can

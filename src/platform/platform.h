@@ -24,11 +24,14 @@ enum class ConversionError {
 // units written including the terminator, or 0 with *error saying why; the terminator
 // is the first NUL written, since nothing but a NUL converts to one. Bytes that are
 // invalid in the code page become the platform's substitute; they never fail the call.
+// With out null and capacity 0 nothing is written and the answer is the number of units
+// the whole conversion needs, its terminator included (or 0 with *error saying why): the
+// size to ask for when a buffer was too small.
 using MultiByteToWideFn = int (*)(std::uint32_t codePage, const char* source, wchar_t* out,
                                   int capacity, ConversionError* error);
 
-// The same the other way, capacity and answer in bytes. A character the code page
-// cannot represent becomes a substitute, not an error.
+// The same the other way, capacity and answer in bytes, the size query included. A
+// character the code page cannot represent becomes a substitute, not an error.
 using WideToMultiByteFn = int (*)(std::uint32_t codePage, const wchar_t* source, char* out,
                                   int capacity, ConversionError* error);
 

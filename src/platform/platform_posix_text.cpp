@@ -7,10 +7,12 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -430,10 +432,31 @@ std::uint32_t effectiveCodePage(std::uint32_t codePage) {
     return codePage == 0 ? 1252 : codePage;
 }
 
+// The size query: the whole conversion into scratch buffers of growing size until one
+// holds it, starting from start elements. Only a buffer the conversion outgrew brings a
+// caller here, so it stays off every common path, and the converters keep one way of
+// converting.
+template <typename Source, typename Out>
+int neededSize(int (*convert)(std::uint32_t, const Source*, Out*, int, ConversionError*), std::uint32_t codePage,
+               const Source* source, std::size_t start, ConversionError* error) {
+    constexpr auto kLargest = static_cast<std::size_t>(INT_MAX);
+    for (std::size_t capacity = start < 64 ? 64 : (start < kLargest ? start : kLargest);;) {
+        const std::unique_ptr<Out[]> scratch(new Out[capacity]);
+        ConversionError why = ConversionError::none;
+        const int written = convert(codePage, source, scratch.get(), static_cast<int>(capacity), &why);
+        if (written > 0) return written;
+        if (why != ConversionError::bufferTooSmall || capacity == kLargest) return fail(error, ConversionError::other);
+        capacity = capacity > kLargest / 2 ? kLargest : 2 * capacity;
+    }
+}
+
 }  // namespace
 
 int systemMultiByteToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
                           ConversionError* error) {
+    if (source != nullptr && out == nullptr && capacity == 0) {
+        return neededSize(systemMultiByteToWide, codePage, source, std::strlen(source) + 1, error);
+    }
     if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
     switch (effectiveCodePage(codePage)) {
         case 1252: return cp1252ToWide(source, out, capacity, error);
@@ -444,6 +467,9 @@ int systemMultiByteToWide(std::uint32_t codePage, const char* source, wchar_t* o
 
 int systemWideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
                           ConversionError* error) {
+    if (source != nullptr && out == nullptr && capacity == 0) {
+        return neededSize(systemWideToMultiByte, codePage, source, 4 * std::wcslen(source) + 4, error);
+    }
     if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
     switch (effectiveCodePage(codePage)) {
         case 1252: return wideToCp1252(source, out, capacity, error);

@@ -1,4 +1,5 @@
-// The converters of the Windows backend: kernel32's own.
+// The converters of the Windows backend: kernel32's own, whose answer to a null buffer of
+// capacity 0 is already the size query of platform.h.
 #if defined(_WIN32)
 
 #include <windows.h>

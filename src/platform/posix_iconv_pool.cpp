@@ -1,10 +1,24 @@
-// The pool behind IconvLease. Every slot is two constant-initialised atomics: the key
-// (code page and direction) it serves, set once, and the descriptor resting in it, or
-// null. A lease takes a descriptor by exchanging it out of a slot of its key and gives it
-// back by a compare-exchange into an empty one, so no descriptor is ever used by two
-// threads and nothing needs a lock. A function registered with atexit at load closes the
-// pool; leases after that open and close their own descriptor. (Where that stands in
-// the library's exit order: log/logStream.cpp.)
+// The pool behind IconvLease. A descriptor that iconv closes as the last one of its
+// conversion unloads the module behind it, and the next open loads it again: hundreds of
+// microseconds where a conversion takes a tenth of one. So every descriptor a conversion
+// opened rests in the pool afterwards, for every code page and direction the process uses
+// and for as many threads as convert at once, and a code page iconv cannot open takes
+// nothing (glibc reports a module it cannot load for want of descriptors or memory as an
+// unknown conversion, so no failure is remembered: asking again costs about as much as a
+// pooled conversion).
+//
+// The pool is an open-addressing table of constant-initialised atomics: each slot holds a
+// key (code page and direction), claimed once and never changed, and the descriptor
+// resting in it, or null. A key's slots follow its home slot; all of them lie before the
+// first unclaimed one, since a slot is claimed only by the first giving back to find it
+// unclaimed. A lease takes a descriptor by a compare-exchange out of a slot of its key and
+// gives it back by a compare-exchange into an empty one, so no descriptor is ever used by
+// two threads, nothing needs a lock (a child forked at any moment finds the pool usable)
+// and nothing is allocated. Only with more descriptors in use at once than the table has
+// slots does a lease close its descriptor, while the others of its kind keep the module.
+// A function registered with atexit at load closes the pool; leases after that open and
+// close their own descriptor. (Where that stands in the library's exit order:
+// log/logStream.cpp.)
 #if !defined(_WIN32)
 
 #include "platform/posix_iconv_pool.h"
@@ -18,20 +32,30 @@ namespace hostkit::platform {
 
 namespace {
 
-constexpr std::size_t kSlots = 32;
+// More than twice the keys iconv can know (about 150 code pages of the form "CP<n>", two
+// directions each), so that threads converting at once find room too.
+constexpr std::size_t kSlotBits = 10;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 
 struct Slot {
-    std::atomic<std::uint64_t> key;  // 0 while the slot serves no key yet
-    std::atomic<iconv_t> descriptor;  // resting here; invalidDescriptor(): the code page is unknown
+    std::atomic<std::uint64_t> key;   // 0 while no key has claimed the slot
+    std::atomic<iconv_t> descriptor;  // resting here, or null
 };
 
 Slot gSlots[kSlots];  // zero-initialised before any code runs
 std::atomic<bool> gClosed{false};
 
 // Never 0: the direction in bit 0, the code page above it, plus one bit to tell it from an
-// unused slot.
+// unclaimed slot.
 std::uint64_t keyOf(std::uint32_t codePage, bool toWide) noexcept {
     return (std::uint64_t{1} << 40) | (std::uint64_t{codePage} << 1) | (toWide ? 1U : 0U);
+}
+
+// The slots of a key, from its home slot on (Fibonacci hashing spreads neighbouring code
+// pages), i steps away.
+Slot& slotOf(std::uint64_t key, std::size_t i) noexcept {
+    const auto home = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits));
+    return gSlots[(home + i) & (kSlots - 1)];
 }
 
 iconv_t openDescriptor(std::uint32_t codePage, bool toWide) noexcept {
@@ -41,29 +65,37 @@ iconv_t openDescriptor(std::uint32_t codePage, bool toWide) noexcept {
 }
 
 void closeDescriptor(iconv_t descriptor) noexcept {
-    if (descriptor != nullptr && descriptor != IconvLease::invalidDescriptor()) iconv_close(descriptor);
+    if (descriptor != nullptr) iconv_close(descriptor);
 }
 
-// Puts the descriptor (or the "unknown" mark) into an empty slot of its key, claiming a
-// free slot for the key when it has none; false when the pool is full.
+// A descriptor of the key resting in the pool, taken out of it; null when none rests.
+iconv_t take(std::uint64_t key) noexcept {
+    for (std::size_t i = 0; i < kSlots; ++i) {
+        Slot& slot = slotOf(key, i);
+        const std::uint64_t served = slot.key.load(std::memory_order_acquire);
+        if (served == 0) return nullptr;  // the key has no slot further on
+        if (served != key) continue;
+        iconv_t resting = slot.descriptor.load(std::memory_order_acquire);
+        if (resting != nullptr && slot.descriptor.compare_exchange_strong(resting, nullptr, std::memory_order_acq_rel)) {
+            return resting;
+        }
+    }
+    return nullptr;
+}
+
+// Puts the descriptor into an empty slot of its key, claiming the first unclaimed slot for
+// the key when it has none; false when the table has no room.
 bool rest(std::uint64_t key, iconv_t descriptor) noexcept {
-    for (int pass = 0; pass < 2; ++pass) {
-        for (Slot& slot : gSlots) {
-            std::uint64_t served = slot.key.load(std::memory_order_acquire);
-            if (served == 0 && pass == 1) {
-                if (!slot.key.compare_exchange_strong(served, key, std::memory_order_acq_rel)) {
-                    if (served != key) continue;
-                } else {
-                    served = key;
-                }
-            }
-            if (served != key) continue;
-            iconv_t empty = nullptr;
-            if (slot.descriptor.compare_exchange_strong(empty, descriptor, std::memory_order_acq_rel)) {
-                // Closed meanwhile: whatever rests here now is closed here.
-                if (gClosed.load()) closeDescriptor(slot.descriptor.exchange(nullptr));
-                return true;
-            }
+    for (std::size_t i = 0; i < kSlots; ++i) {
+        Slot& slot = slotOf(key, i);
+        std::uint64_t served = slot.key.load(std::memory_order_acquire);
+        if (served == 0 && slot.key.compare_exchange_strong(served, key, std::memory_order_acq_rel)) served = key;
+        if (served != key) continue;
+        iconv_t empty = nullptr;
+        if (slot.descriptor.compare_exchange_strong(empty, descriptor, std::memory_order_acq_rel)) {
+            // Closed meanwhile: whatever rests here now is closed here.
+            if (gClosed.load()) closeDescriptor(slot.descriptor.exchange(nullptr));
+            return true;
         }
     }
     return false;
@@ -81,28 +113,19 @@ __attribute__((constructor)) void registerClosePool() {
 }  // namespace
 
 IconvLease::IconvLease(std::uint32_t codePage, bool toWide) noexcept
-    : key(keyOf(codePage, toWide)), descriptor(invalidDescriptor()), owned(false) {
+    : key(keyOf(codePage, toWide)), descriptor(invalidDescriptor()) {
     if (!gClosed.load()) {
-        for (Slot& slot : gSlots) {
-            if (slot.key.load(std::memory_order_acquire) != key) continue;
-            iconv_t resting = slot.descriptor.load(std::memory_order_acquire);
-            if (resting == invalidDescriptor()) return;  // known to be unknown: fails fast
-            if (resting == nullptr) continue;
-            if (slot.descriptor.compare_exchange_strong(resting, nullptr, std::memory_order_acq_rel)) {
-                descriptor = resting;
-                owned = true;
-                iconv(descriptor, nullptr, nullptr, nullptr, nullptr);  // the initial state
-                return;
-            }
+        if (iconv_t resting = take(key)) {
+            descriptor = resting;
+            iconv(descriptor, nullptr, nullptr, nullptr, nullptr);  // the initial state
+            return;
         }
     }
     descriptor = openDescriptor(codePage, toWide);
-    owned = static_cast<bool>(*this);
-    if (!owned && !gClosed.load()) static_cast<void>(rest(key, invalidDescriptor()));
 }
 
 IconvLease::~IconvLease() {
-    if (!owned) return;
+    if (!*this) return;
     if (gClosed.load() || !rest(key, descriptor)) iconv_close(descriptor);
 }
 

@@ -1,5 +1,5 @@
-// The iconv descriptors of the POSIX converters: a small process-wide pool that needs
-// no destructor, so a conversion works at any time, also from an exit-time function or a
+// The iconv descriptors of the POSIX converters: a process-wide pool that needs no
+// destructor, so a conversion works at any time, also from an exit-time function or a
 // static destructor, and nothing keeps the library from being unloaded.
 #pragma once
 #if !defined(_WIN32)
@@ -11,9 +11,10 @@
 namespace hostkit::platform {
 
 // A descriptor between UTF-16LE and "CP<codePage>" for one conversion, in its initial
-// state: taken from the pool when one is free there, opened otherwise, and given back
-// (or closed when the pool has no room or is gone) when the lease ends. False when iconv
-// does not know the code page.
+// state: taken from the pool when one of its kind rests there, opened otherwise, and
+// given back to the pool when the lease ends (closed only when the pool is closed or has
+// no room). False when iconv cannot open the conversion; nothing of that is remembered,
+// so a failure for want of descriptors or memory lasts no longer than its cause.
 class IconvLease {
 public:
     IconvLease(std::uint32_t codePage, bool toWide) noexcept;
@@ -29,7 +30,6 @@ public:
 private:
     std::uint64_t key;
     iconv_t descriptor;
-    bool owned;  // this lease must give the descriptor back or close it
 };
 
 }  // namespace hostkit::platform

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -71,47 +72,61 @@ private:
     Element* buffer = onStack;
 };
 
-// The too-small branch, which the buffer ratios are meant to rule out. The platform does
-// not say how much it wrote before it ran out of room: the same conversion once more into
-// a cleared buffer, so that the search for the NUL meets only what the platform wrote and
-// never an element it left alone. Kept out of line, off the common path.
-template <typename Out, typename Source, typename Convert>
-[[gnu::noinline, gnu::cold]] std::size_t convertIntoClearedBuffer(Convert convert, std::uint32_t codePage,
-                                                                  const Source* source, Out* buffer,
-                                                                  std::size_t size) {
-    assert(false);
-    platform::ConversionError error = platform::ConversionError::none;
-    std::fill(buffer, buffer + size, Out());
-    (void)convert(codePage, source, buffer, static_cast<int>(size), &error);
-    return lengthUpToNul(buffer, size);
+// The length of a result the platform wrote into buffer, which holds size elements,
+// from its count. The count includes the terminator, and it is the first NUL: conversion
+// stops at the source's first NUL, and nothing else converts to one. Only a platform that
+// breaks that contract makes the search for the first NUL necessary; a count beyond the
+// buffer is cut to it.
+template <typename Out>
+std::size_t resultLength(const Out* buffer, int written, std::size_t size) {
+    const std::size_t count = std::min(static_cast<std::size_t>(written), size);
+    return buffer[count - 1] == Out() ? count - 1 : lengthUpToNul(buffer, count);
 }
 
-// One platform call into buffer, which holds size elements (size fits an int: the callers
-// make sure); answers the length of the result, up to its first NUL.
+// The result of a conversion that outgrew the buffer the fixed ratios give (UTF-7, GB18030
+// and the ISO-2022 family take more than three bytes a unit): the platform is asked for
+// the size it needs and converts again into exactly that. A platform that refuses the
+// question gives the empty text of a refused conversion; one that then finds its own size
+// too small breaks its contract, which the assertion marks. Kept out of line, off the
+// common path.
 template <typename Out, typename Source, typename Convert>
-std::size_t convertInto(Convert convert, std::uint32_t codePage, const Source* source, Out* buffer,
-                        std::size_t size) {
+[[gnu::noinline, gnu::cold]] std::basic_string<Out> convertToTheSizeAsked(Convert convert, std::uint32_t codePage,
+                                                                        const Source* source) {
     platform::ConversionError error = platform::ConversionError::none;
-    const int written = convert(codePage, source, buffer, static_cast<int>(size), &error);
-    if (written > 0) {
-        // The count includes the terminator, and it is the first NUL: conversion stops
-        // at the source's first NUL, and nothing else converts to one. Only a platform
-        // that breaks that contract makes the search for the first NUL necessary; a count
-        // beyond the buffer is cut to it.
-        const std::size_t count = std::min(static_cast<std::size_t>(written), size);
-        return buffer[count - 1] == Out() ? count - 1 : lengthUpToNul(buffer, count);
+    const int needed = convert(codePage, source, nullptr, 0, &error);
+    if (needed <= 0) return std::basic_string<Out>();
+    std::basic_string<Out> result(static_cast<std::size_t>(needed), Out());
+    const int written = convert(codePage, source, &result[0], needed, &error);
+    if (written <= 0) {
+        assert(false && "the platform's own size was too small");
+        return std::basic_string<Out>();
     }
-    if (error != platform::ConversionError::bufferTooSmall) return 0;
-    return convertIntoClearedBuffer(convert, codePage, source, buffer, size);
+    result.resize(resultLength(result.data(), written, result.size()));
+    return result;
 }
 
-// One working buffer of the given size, one platform call, and the result copied out.
+// One platform call into a working buffer of size elements (size fits an int: the callers
+// make sure), then use(result, length) of what it gave; when the buffer was too small,
+// of the conversion to the size the platform asks for. Answers what use answers.
+template <typename Out, std::size_t Bytes, typename Source, typename Convert, typename Use>
+auto convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source* source, std::size_t size,
+                          Use use) {
+    WorkingBuffer<Out, Bytes> buffer(size);
+    platform::ConversionError error = platform::ConversionError::none;
+    const int written = convert(codePage, source, buffer.data(), static_cast<int>(size), &error);
+    if (written > 0) return use(buffer.data(), resultLength(buffer.data(), written, size));
+    if (error != platform::ConversionError::bufferTooSmall) return use(buffer.data(), std::size_t{0});
+    const std::basic_string<Out> whole = convertToTheSizeAsked<Out>(convert, codePage, source);
+    return use(whole.data(), whole.size());
+}
+
+// The same into a new string.
 template <typename Out, typename Source, typename Convert>
-std::basic_string<Out> convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source* source,
-                                            std::size_t size) {
-    WorkingBuffer<Out> buffer(size);
-    const std::size_t length = convertInto(convert, codePage, source, buffer.data(), size);
-    return std::basic_string<Out>(buffer.data(), length);
+std::basic_string<Out> convertToString(Convert convert, std::uint32_t codePage, const Source* source,
+                                       std::size_t size) {
+    return convertThroughBuffer<Out, kStackBufferBytes>(
+        convert, codePage, source, size,
+        [](const Out* result, std::size_t length) { return std::basic_string<Out>(result, length); });
 }
 
 // The bits of a result element as the caller's unit (a wide element to its 16 bits).
@@ -143,8 +158,7 @@ bool convertStraightInto(Convert convert, std::uint32_t codePage, const Source* 
     platform::ConversionError error = platform::ConversionError::none;
     const int written = convert(codePage, source, out, static_cast<int>(room), &error);
     if (written > 0) {
-        const std::size_t count = std::min(static_cast<std::size_t>(written), room);
-        length = out[count - 1] == Out() ? count - 1 : lengthUpToNul(out, count);
+        length = resultLength(out, written, room);
         out[std::min(length, capacity - 1)] = Out();
         return true;
     }
@@ -152,6 +166,24 @@ bool convertStraightInto(Convert convert, std::uint32_t codePage, const Source* 
     out[0] = Out();
     length = 0;
     return true;
+}
+
+// The end of the size elements at begin, as an address; the highest one where the
+// caller's size would reach beyond it.
+template <typename Element>
+std::uintptr_t endAddress(const Element* begin, std::size_t size) {
+    const auto address = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t room = (UINTPTR_MAX - address) / sizeof(Element);
+    return size > room ? UINTPTR_MAX : address + size * sizeof(Element);
+}
+
+// Whether the count elements of text share a byte with the capacity elements of out: a
+// caller may hand a buffer that lies over its own text.
+template <typename Source, typename Out>
+bool overlaps(const Source* text, std::size_t count, const Out* out, std::size_t capacity) {
+    if (out == nullptr || capacity == 0 || count == 0) return false;
+    return reinterpret_cast<std::uintptr_t>(text) < endAddress(out, capacity) &&
+           reinterpret_cast<std::uintptr_t>(out) < endAddress(text, count);
 }
 
 // Working buffers of the conversions into a caller's buffer may be larger: their result
@@ -188,9 +220,9 @@ std::size_t wideInto(const char* text, std::size_t length, std::uint32_t codePag
             return result;
         }
     }
-    WorkingBuffer<wchar_t, kLargeStackBufferBytes> buffer(2 * length);
-    const std::size_t result = convertInto(convert, codePage, text, buffer.data(), 2 * length);
-    return copyTruncated(buffer.data(), result, out, capacity);
+    return convertThroughBuffer<wchar_t, kLargeStackBufferBytes>(
+        convert, codePage, text, 2 * length,
+        [&](const wchar_t* whole, std::size_t wholeLength) { return copyTruncated(whole, wholeLength, out, capacity); });
 }
 
 }  // namespace
@@ -250,16 +282,15 @@ std::wstring toWide(const std::string& text, std::uint32_t codePage) { return to
 std::wstring toWide(TerminatedText text, std::uint32_t codePage) {
     if (text.size() == 0) return std::wstring();
     if (text.size() > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
-    return convertThroughBuffer<wchar_t>(platform::converters().multiByteToWide, codePage, text.data(),
-                                         2 * text.size());
+    return convertToString<wchar_t>(platform::converters().multiByteToWide, codePage, text.data(), 2 * text.size());
 }
 
 std::string toNarrow(const std::wstring& text, std::uint32_t codePage) {
     if (text.empty()) return std::string();
     if (codePage == kUtf8CodePage) return toUtf8(text);
     if (text.size() > (static_cast<std::size_t>(INT_MAX) - 3) / 3) throw std::bad_alloc();
-    return convertThroughBuffer<char>(platform::converters().wideToMultiByte, codePage, text.c_str(),
-                                      3 * text.size() + 3);
+    return convertToString<char>(platform::converters().wideToMultiByte, codePage, text.c_str(),
+                                 3 * text.size() + 3);
 }
 
 std::size_t toWideInto(TerminatedText text, std::uint32_t codePage, std::uint16_t* out, std::size_t capacity) {
@@ -269,21 +300,28 @@ std::size_t toWideInto(TerminatedText text, std::uint32_t codePage, std::uint16_
 std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage,
                                        std::uint16_t* out, std::size_t capacity) {
     if (length == 0) return copyTruncated(text, 0, out, capacity);
-    // The conversion ends at the first NUL: text that holds one is converted in place.
-    if (const void* nul = std::memchr(text, '\0', length)) {
-        return wideInto(text, static_cast<std::size_t>(static_cast<const char*>(nul) - text), codePage, out, capacity);
-    }
-    if (length > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
-    WorkingBuffer<char> terminated(length + 1);
-    std::memcpy(terminated.data(), text, length);
-    terminated.data()[length] = '\0';
-    return wideInto(terminated.data(), length, codePage, out, capacity);
+    // The conversion ends at the first NUL: text that holds one is converted in place,
+    // unless out lies over it (the platform would read what it has just written).
+    const void* nul = std::memchr(text, '\0', length);
+    const std::size_t used = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : length;
+    if (nul != nullptr && !overlaps(text, used + 1, out, capacity)) return wideInto(text, used, codePage, out, capacity);
+    if (used > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
+    WorkingBuffer<char> terminated(used + 1);
+    std::memcpy(terminated.data(), text, used);
+    terminated.data()[used] = '\0';
+    return wideInto(terminated.data(), used, codePage, out, capacity);
 }
 
 std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uint32_t codePage, char* out,
                          std::size_t capacity) {
     if (length == 0) return copyTruncated(text, 0, out, capacity);
-    if (codePage == kUtf8CodePage) return utf8Into(text, length, out, capacity);
+    if (codePage == kUtf8CodePage) {
+        // The encoder writes as it reads: a text that out lies over is encoded from a copy.
+        if (!overlaps(text, length, out, capacity)) return utf8Into(text, length, out, capacity);
+        WorkingBuffer<std::uint16_t> copy(length);
+        std::copy(text, text + length, copy.data());
+        return utf8Into(copy.data(), length, out, capacity);
+    }
     if (length > (static_cast<std::size_t>(INT_MAX) - 3) / 3) throw std::bad_alloc();
     // The platform reads wide elements up to a NUL: the units up to the first one (the
     // rest is never read), terminated.
@@ -294,9 +332,9 @@ std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uin
     const platform::WideToMultiByteFn convert = platform::converters().wideToMultiByte;
     std::size_t result = 0;
     if (convertStraightInto(convert, codePage, units, out, capacity, result)) return result;
-    WorkingBuffer<char, kLargeStackBufferBytes> buffer(3 * length + 3);
-    result = convertInto(convert, codePage, units, buffer.data(), 3 * length + 3);
-    return copyTruncated(buffer.data(), result, out, capacity);
+    return convertThroughBuffer<char, kLargeStackBufferBytes>(
+        convert, codePage, units, 3 * length + 3,
+        [&](const char* whole, std::size_t wholeLength) { return copyTruncated(whole, wholeLength, out, capacity); });
 }
 
 }  // namespace hostkit

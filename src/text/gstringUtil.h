@@ -47,7 +47,8 @@ std::string toNarrow(const std::wstring& text, std::uint32_t codePage);
 // capacity > 0 (out may be null when capacity is 0), and the answer is the length of the
 // whole result, as the string forms give it. A result that fits is produced straight
 // into out; one that does not is converted in a working buffer and counted there. They
-// throw std::bad_alloc where the string forms do.
+// throw std::bad_alloc where the string forms do. In the two forms of the C interface out
+// may lie over text: the result is the one separate buffers give.
 
 // toWide(text, codePage) into out.
 std::size_t toWideInto(TerminatedText text, std::uint32_t codePage, std::uint16_t* out, std::size_t capacity);
