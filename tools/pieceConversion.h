@@ -1,7 +1,10 @@
 // Conversion of a whole text between two code pages through UTF-16, with the library's
-// own toWide and toNarrow, a piece at a time: memory does not grow with the text, and
-// no piece ends inside a character. The result is what converting the whole text at
-// once would give.
+// own toWide and toNarrow, a piece at a time: memory does not grow with the text. A
+// piece ends where the platform's own reading of the bytes ends a character: the lead
+// byte tables propose a cut, and converting a little past it shows whether the bytes
+// before and after it convert as they do together (invalid pairs and lone lead bytes
+// are read differently by each platform). The result is what converting the whole
+// text at once gives, substitutions counted included.
 //
 // NUL bytes pass through unchanged (the library's conversions end at the first NUL, so
 // each run between NULs is converted by itself).
