@@ -142,7 +142,23 @@ std::size_t wholeAtEnd(std::uint32_t codePage, CharacterLayout layout, const cha
 }  // namespace
 
 bool codePageIsKnown(std::uint32_t codePage) {
-    return toWide("A", codePage) == L"A" && toNarrow(L"A", codePage) == "A";
+    const std::string letter = toNarrow(L"A", codePage);
+    return !letter.empty() && toWide(letter, codePage) == L"A";
+}
+
+bool isStateful(std::uint32_t codePage) {
+    switch (codePage) {
+        case 50220:  // ISO-2022-JP and its variants
+        case 50221:
+        case 50222:
+        case 50225:  // ISO-2022-KR
+        case 50227:  // ISO-2022 Simplified Chinese
+        case 50229:  // ISO-2022 Traditional Chinese
+        case 52936:  // HZ-GB-2312
+        case 65000:  // UTF-7
+            return true;
+        default: return codePage >= 57002 && codePage <= 57011;  // ISCII
+    }
 }
 
 bool isLeadByte(std::uint32_t codePage, unsigned char byte) {
@@ -151,6 +167,7 @@ bool isLeadByte(std::uint32_t codePage, unsigned char byte) {
 }
 
 CharacterLayout sourceLayout(std::uint32_t codePage) {
+    if (isStateful(codePage)) return CharacterLayout::stateful;
     if (!codePageIsKnown(codePage)) return CharacterLayout::unsupported;
     switch (codePage) {
         case 932:
@@ -160,12 +177,33 @@ CharacterLayout sourceLayout(std::uint32_t codePage) {
         case 65001: return CharacterLayout::utf8;
         default: break;
     }
+    // Every byte one unit, and the same whatever byte follows it (a lead byte takes the
+    // next one with it: ASCII, another lead, itself).
     for (unsigned byte = 1; byte <= 0xFF; ++byte) {
-        const std::string text{static_cast<char>(byte), 'A'};
-        const std::wstring wide = toWide(text, codePage);
-        if (wide.size() != 2 || wide[1] != L'A') return CharacterLayout::unsupported;
+        const std::string alone(1, static_cast<char>(byte));
+        const std::wstring wide = toWide(alone, codePage);
+        if (wide.size() != 1) return CharacterLayout::unsupported;
+        for (const unsigned next : {0x41U, 0xA1U, byte}) {
+            const std::string after(1, static_cast<char>(next));
+            if (toWide(alone + after, codePage) != wide + toWide(after, codePage)) return CharacterLayout::unsupported;
+        }
     }
     return CharacterLayout::singleByte;
+}
+
+std::string sourceRefusal(std::uint32_t codePage) {
+    const char* const reads = "; it reads single-byte code pages, 932, 936, 949, 950 and 65001";
+    switch (sourceLayout(codePage)) {
+        case CharacterLayout::stateful:
+            return "code page " + std::to_string(codePage) +
+                   " is stateful (escape sequences or shift bytes change how the bytes after them read), so convert "
+                   "cannot cut it into pieces" + reads;
+        case CharacterLayout::unsupported:
+            if (!codePageIsKnown(codePage)) return std::string();
+            return "code page " + std::to_string(codePage) + " is a multi-byte code page convert cannot cut into pieces" +
+                   reads;
+        default: return std::string();
+    }
 }
 
 std::size_t wholeCharacters(std::uint32_t codePage, CharacterLayout layout, const unsigned char* bytes,

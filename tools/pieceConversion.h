@@ -33,15 +33,22 @@ enum class CharacterLayout {
     singleByte,  // every byte is a character
     leadByte,    // 932, 936, 949, 950: a lead byte and one more byte, or one byte
     utf8,        // 65001
+    stateful,    // escape sequences or shift bytes switch how later bytes read (UTF-7, ISO-2022)
     unsupported, // a code page the library refuses, or one of other multi-byte forms
 };
 
-// The layout of codePage as a source: a table for the double-byte code pages and UTF-8;
-// any other code page is single-byte when the platform widens every byte followed by
-// "A" to one character and "A", and unsupported otherwise.
+// The layout of codePage as a source: a table for the double-byte code pages, UTF-8 and
+// the stateful code pages; any other code page is single-byte when the platform widens
+// every byte to one unit, alone as before any other byte, and unsupported otherwise.
 CharacterLayout sourceLayout(std::uint32_t codePage);
 
-// Whether the platform converts with codePage in both directions.
+// Why convert cannot read codePage as a source: stateful (whether the platform knows it
+// or not) or multi-byte in another form; empty when it can, and for a code page the
+// platform does not know.
+std::string sourceRefusal(std::uint32_t codePage);
+
+// Whether the platform converts with codePage in both directions ("A" narrows and
+// widens back).
 bool codePageIsKnown(std::uint32_t codePage);
 
 // Whether byte begins a two-byte character of a lead-byte code page.
