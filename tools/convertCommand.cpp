@@ -9,6 +9,7 @@
 #include "charsetCodePage.h"
 #include "pieceConversion.h"
 #include "platform/nativeFiles.h"
+#include "platform/processStart.h"
 #include "platform/standardStreams.h"
 #include "quotedText.h"
 #include "toolCommand.h"
@@ -50,7 +51,7 @@ int usage(std::ostream& err, const std::string& message) {
 
 struct FileCloser {
     void operator()(std::FILE* file) const {
-        if (file != stdin && file != stdout) std::fclose(file);
+        if (file != platform::standardInput() && file != platform::standardOutput()) std::fclose(file);
     }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
@@ -86,8 +87,8 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
 
     File input;
     if (isStandardStream(in)) {
-        platform::useBinaryMode(stdin);
-        input.reset(stdin);
+        platform::useBinaryMode(platform::standardInput());
+        input.reset(platform::standardInput());
     } else {
         std::error_code error;
         if (std::filesystem::is_directory(std::filesystem::path(inNative), error)) {
@@ -105,7 +106,7 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
     // empty it before it is read, or grow it as long as it is read.
     const auto inIdentity = platform::identityOfOpenFile(input.get());
     const auto outIdentity =
-        isStandardStream(outPath) ? platform::identityOfOpenFile(stdout) : platform::identityOfPath(outNative);
+        isStandardStream(outPath) ? platform::identityOfOpenFile(platform::standardOutput()) : platform::identityOfPath(outNative);
     if (inIdentity && outIdentity && *inIdentity == *outIdentity) {
         err << "hostkit: convert: " << shownStream(in, "standard input") << " and "
             << shownStream(outPath, "standard output") << " are the same file; writing would destroy the input\n";
@@ -113,8 +114,8 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
     }
     File output;
     if (isStandardStream(outPath)) {
-        platform::useBinaryMode(stdout);
-        output.reset(stdout);
+        platform::useBinaryMode(platform::standardOutput());
+        output.reset(platform::standardOutput());
     } else {
         output.reset(platform::openNativeFile(outNative, true));
         if (!output) {
@@ -132,7 +133,7 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
         });
     const bool readFailed = std::ferror(input.get()) != 0;
     if (std::fflush(output.get()) != 0) writeFailed = true;
-    if (output.get() != stdout && std::fclose(output.release()) != 0) writeFailed = true;
+    if (output.get() != platform::standardOutput() && std::fclose(output.release()) != 0) writeFailed = true;
     if (readFailed) {
         err << "hostkit: convert: " << shownStream(in, "standard input")
             << " could not be read to its end\n";

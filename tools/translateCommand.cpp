@@ -10,6 +10,7 @@
 #include "localisation/messageCatalog.h"
 #include "localisation/translator.h"
 #include "platform/nativeFiles.h"
+#include "platform/processStart.h"
 #include "platform/standardStreams.h"
 #include "quotedText.h"
 #include "text/gstringUtil.h"
@@ -58,7 +59,7 @@ void printTranslation(std::ostream& out, const std::string& key) {
 
 struct FileCloser {
     void operator()(std::FILE* file) const {
-        if (file != stdin) std::fclose(file);
+        if (file != platform::standardInput()) std::fclose(file);
     }
 };
 
@@ -115,8 +116,8 @@ int runTranslate(const CommandLine& line, std::ostream& out, std::ostream& err) 
     const std::string keysPath = line.value("--keys");
     if (keysFile) {
         if (keysPath == "-") {
-            platform::useBinaryMode(stdin);
-            keys.reset(stdin);
+            platform::useBinaryMode(platform::standardInput());
+            keys.reset(platform::standardInput());
         } else {
             keys.reset(platform::openNativeFile(platform::nativePathOfName(keysPath), false));
             if (!keys) {

@@ -64,6 +64,10 @@ bool openMissingStandardStreams() {
     return opened;
 }
 
+// The descriptors are reopened in place: stdin and stdout read and write them.
+std::FILE* standardInput() { return stdin; }
+std::FILE* standardOutput() { return stdout; }
+
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
     if (argc < 1) return {};
     return std::vector<std::string>(argv + 1, argv + argc);

@@ -134,6 +134,20 @@ bool openMissingStandardStreams() {
     return opened;
 }
 
+namespace {
+
+std::FILE* streamOrReplacement(std::FILE* stream, int descriptor, const char* mode) {
+    if (_fileno(stream) >= 0) return stream;
+    static std::FILE* replacements[2] = {};
+    if (replacements[descriptor] == nullptr) replacements[descriptor] = _fdopen(descriptor, mode);
+    return replacements[descriptor] != nullptr ? replacements[descriptor] : stream;
+}
+
+}  // namespace
+
+std::FILE* standardInput() { return streamOrReplacement(stdin, 0, "rb"); }
+std::FILE* standardOutput() { return streamOrReplacement(stdout, 1, "wb"); }
+
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);

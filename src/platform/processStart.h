@@ -2,6 +2,7 @@
 // reads its arguments exactly.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@ namespace hostkit::platform {
 // (a log file would otherwise receive what is printed). Call it before anything opens a
 // file. False when one could not be opened.
 bool openMissingStandardStreams();
+
+// Standard input and output as streams of bytes: stdin and stdout, or, for one the
+// process started without where the runtime's stream has no descriptor (Windows), a
+// stream on the null device that openMissingStandardStreams put in its place.
+std::FILE* standardInput();
+std::FILE* standardOutput();
 
 // The arguments after the program name: on Windows from the UTF-16 command line, as
 // UTF-8 (the narrow argv loses what the ANSI code page lacks); elsewhere argv as it is.
