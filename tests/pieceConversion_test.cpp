@@ -115,8 +115,9 @@ std::vector<std::string> adversarialStrings(std::uint32_t seed, std::size_t coun
     return strings;
 }
 
-// Source code pages of every layout the tool cuts.
-const std::uint32_t kDifferentialCodePages[] = {932, 936, 949, 950, 65001, 1252};
+// Source code pages of every layout the tool cuts (500: EBCDIC, where ASCII bytes are
+// other letters).
+const std::uint32_t kDifferentialCodePages[] = {932, 936, 949, 950, 65001, 1252, 500};
 
 // Pieces of 16 bytes over every string shifted by 0 to 15 bytes: a piece boundary falls
 // before every byte of every string, and wherever the reads stop.
@@ -222,6 +223,44 @@ TEST(PieceConversion, NulBytesPassThrough) {
     EXPECT_EQ(converted.text, std::string("a\0\xE9\0\0b", 6));
     EXPECT_EQ(converted.totals.substituted, 0U);
     EXPECT_EQ(converted.totals.bytesWritten, 6U);
+}
+
+// Every single-byte code page the platform converts with is a source, whatever ASCII's
+// bytes are in it; stateful ones are refused for being stateful, known or not.
+TEST(PieceConversion, SourceLayoutOfEveryKindOfCodePage) {
+    const struct {
+        std::uint32_t codePage;
+        CharacterLayout layout;
+    } cases[] = {
+        {500, CharacterLayout::singleByte},   // EBCDIC international
+        {875, CharacterLayout::singleByte},   // EBCDIC Greek
+        {1026, CharacterLayout::singleByte},  // EBCDIC Turkish
+        {1047, CharacterLayout::singleByte},  // EBCDIC Latin 1
+        {1140, CharacterLayout::singleByte},  // EBCDIC with the euro sign
+        {437, CharacterLayout::singleByte},
+        {850, CharacterLayout::singleByte},
+        {866, CharacterLayout::singleByte},
+        {874, CharacterLayout::singleByte},
+        {1250, CharacterLayout::singleByte},
+        {1251, CharacterLayout::singleByte},
+        {1253, CharacterLayout::singleByte},
+        {1361, CharacterLayout::unsupported},  // Johab: two bytes without a table here
+        {65000, CharacterLayout::stateful},    // UTF-7
+        {50220, CharacterLayout::stateful},    // ISO-2022-JP
+        {50225, CharacterLayout::stateful},    // ISO-2022-KR
+        {52936, CharacterLayout::stateful},    // HZ-GB-2312
+        {57002, CharacterLayout::stateful},    // ISCII Devanagari
+    };
+    for (const auto& c : cases) {
+        if (c.layout != CharacterLayout::stateful && !hostkit::codePageIsKnown(c.codePage)) continue;  // not on this platform
+        EXPECT_EQ(hostkit::sourceLayout(c.codePage), c.layout) << c.codePage;
+        EXPECT_EQ(hostkit::sourceRefusal(c.codePage).empty(), c.layout == CharacterLayout::singleByte) << c.codePage;
+    }
+    // Both platforms know EBCDIC 500: "ABC" is C1 C2 C3 in it.
+    ASSERT_TRUE(hostkit::codePageIsKnown(500));
+    EXPECT_EQ(convert(1252, 500, "ABC", 8).text, bytes({0xC1, 0xC2, 0xC3}));
+    EXPECT_EQ(convert(500, 1252, bytes({0xC1, 0xC2, 0xC3}), 8).text, "ABC");
+    EXPECT_NE(hostkit::sourceRefusal(65000).find("stateful"), std::string::npos);
 }
 
 TEST(PieceConversion, CodePagesTheToolCannotCutAreRefused) {

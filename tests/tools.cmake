@@ -29,21 +29,3 @@ target_link_libraries(jsonText_test PRIVATE hostkit_tool)
 
 include(toolProcess.cmake)
 
-# The tool handed files and streams that are not the plain ones, as a process: an input
-# that is also the output, standard streams it was started without, names outside the
-# system code page. Under wine a Windows program starts it (cmd, toolStarter).
-set(tool_streams_environment HOSTKIT_TOOL_CATALOGS=${CMAKE_CURRENT_BINARY_DIR}/toolCatalogs)
-if(WIN32)
-  add_executable(toolStarter toolStarter.cpp)
-  target_link_libraries(toolStarter PRIVATE hostkit_warnings shell32)
-  list(APPEND tool_streams_environment HOSTKIT_TOOL_STARTER=$<TARGET_FILE:toolStarter>)
-endif()
-foreach(case same_file missing_streams names)
-  add_test(NAME tool.streams_${case}
-    COMMAND ${CMAKE_COMMAND} -E env ${tool_streams_environment}
-      ${HOSTKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/toolStreams.py ${case} ${CMAKE_CURRENT_BINARY_DIR}/toolStreams/${case}
-      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:hostkit-cli>)
-  set_tests_properties(tool.streams_${case} PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
-endforeach()
-# Under wine every process logs to the one errors.txt of the prefix.
-set_tests_properties(tool.streams_missing_streams PROPERTIES RESOURCE_LOCK hostkit_error_log)

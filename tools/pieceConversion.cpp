@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "text/gstringUtil.h"
@@ -166,7 +168,9 @@ bool isLeadByte(std::uint32_t codePage, unsigned char byte) {
     return byte >= 0x81 && byte <= 0xFE;
 }
 
-CharacterLayout sourceLayout(std::uint32_t codePage) {
+namespace {
+
+CharacterLayout probedLayout(std::uint32_t codePage) {
     if (isStateful(codePage)) return CharacterLayout::stateful;
     if (!codePageIsKnown(codePage)) return CharacterLayout::unsupported;
     switch (codePage) {
@@ -177,18 +181,32 @@ CharacterLayout sourceLayout(std::uint32_t codePage) {
         case 65001: return CharacterLayout::utf8;
         default: break;
     }
-    // Every byte one unit, and the same whatever byte follows it (a lead byte takes the
-    // next one with it: ASCII, another lead, itself).
+    // Every byte one unit, and the same whatever byte follows it (a lead byte would take
+    // the next one with it: ASCII, another lead, itself).
+    std::wstring alone[0x100];
     for (unsigned byte = 1; byte <= 0xFF; ++byte) {
-        const std::string alone(1, static_cast<char>(byte));
-        const std::wstring wide = toWide(alone, codePage);
-        if (wide.size() != 1) return CharacterLayout::unsupported;
+        alone[byte] = toWide(std::string(1, static_cast<char>(byte)), codePage);
+        if (alone[byte].size() != 1) return CharacterLayout::unsupported;
+    }
+    for (unsigned byte = 1; byte <= 0xFF; ++byte) {
         for (const unsigned next : {0x41U, 0xA1U, byte}) {
-            const std::string after(1, static_cast<char>(next));
-            if (toWide(alone + after, codePage) != wide + toWide(after, codePage)) return CharacterLayout::unsupported;
+            const std::string pair{static_cast<char>(byte), static_cast<char>(next)};
+            if (toWide(pair, codePage) != alone[byte] + alone[next]) return CharacterLayout::unsupported;
         }
     }
     return CharacterLayout::singleByte;
+}
+
+}  // namespace
+
+// Probing a code page takes a thousand conversions: each is probed once.
+CharacterLayout sourceLayout(std::uint32_t codePage) {
+    static std::mutex guard;
+    static std::map<std::uint32_t, CharacterLayout> probed;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto found = probed.find(codePage);
+    if (found != probed.end()) return found->second;
+    return probed[codePage] = probedLayout(codePage);
 }
 
 std::string sourceRefusal(std::uint32_t codePage) {
