@@ -172,6 +172,9 @@ def names(tool):
         (["translate", "--catalog", f"{folder}/en.mo", "--keys", f"{folder}/keys.txt"], "Résumé\n".encode()),
         (["convert", "--from", "1252", "--to", "65001", f"{folder}/Ёж.txt"], RESUME_UTF8),
     ]
+    # Arguments come through exactly, however the command line has to quote them.
+    keys = ["two words", "back\\slash", 'quote"inside', "trailing\\", '\\"', "", "\\\\server"]
+    cases.append((["translate", "--"] + keys, "".join(key + "\n" for key in keys).encode()))
     for arguments, expected in cases:
         status, out, stderr = tool.run(arguments)
         check(status == 0 and out.replace(b"\r\n", b"\n").startswith(expected), f"{arguments}: {status} {out!r} {stderr}")

@@ -3,7 +3,6 @@
 #if defined(_WIN32)
 
 #include <windows.h>
-#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -148,13 +147,61 @@ std::FILE* streamOrReplacement(std::FILE* stream, int descriptor, const char* mo
 std::FILE* standardInput() { return streamOrReplacement(stdin, 0, "rb"); }
 std::FILE* standardOutput() { return streamOrReplacement(stdout, 1, "wb"); }
 
-std::vector<std::string> commandLineArguments(int argc, char** argv) {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return argc < 1 ? std::vector<std::string>() : std::vector<std::string>(argv + 1, argv + argc);
+namespace {
+
+// Splits a command line as the C runtime splits it for argv: blanks separate arguments
+// outside quotes; 2n backslashes before a quote are n backslashes and the quote opens
+// or closes quoting, 2n+1 are n and a literal quote; "" within quotes is a quote;
+// other backslashes are themselves. The program name ends at the first blank, or,
+// quoted, at the next quote.
+std::vector<std::wstring> splitCommandLine(const wchar_t* line) {
+    std::vector<std::wstring> arguments;
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    std::wstring program;
+    if (*line == L'"') {
+        for (++line; *line != 0 && *line != L'"'; ++line) program.push_back(*line);
+        if (*line == L'"') ++line;
+    } else {
+        for (; *line != 0 && !blank(*line); ++line) program.push_back(*line);
+    }
+    arguments.push_back(program);
+    for (;;) {
+        while (blank(*line)) ++line;
+        if (*line == 0) break;
+        std::wstring argument;
+        bool quoted = false;
+        while (*line != 0 && (quoted || !blank(*line))) {
+            std::size_t backslashes = 0;
+            for (; *line == L'\\'; ++line) ++backslashes;
+            if (*line != L'"') {
+                argument.append(backslashes, L'\\');  // the next character is read on its own turn
+                if (backslashes == 0) argument.push_back(*line++);
+                continue;
+            }
+            argument.append(backslashes / 2, L'\\');
+            if (backslashes % 2 == 1) {
+                argument.push_back(L'"');
+            } else if (quoted && line[1] == L'"') {
+                argument.push_back(L'"');
+                ++line;
+            } else {
+                quoted = !quoted;
+            }
+            ++line;
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+}  // namespace
+
+std::vector<std::string> commandLineArguments(int, char**) {
+    const std::vector<std::wstring> wide = splitCommandLine(GetCommandLineW());
     std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(utf8OfWide(wide[i], static_cast<int>(wcslen(wide[i]))));
-    LocalFree(wide);
+    for (std::size_t i = 1; i < wide.size(); ++i) {
+        arguments.push_back(utf8OfWide(wide[i].c_str(), static_cast<int>(wide[i].size())));
+    }
     return arguments;
 }
 
