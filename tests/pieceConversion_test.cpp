@@ -146,14 +146,17 @@ TEST(PieceConversion, RandomBytesAtEveryBoundaryConvertAsTheWholeText) {
     }
 }
 
-// Seven random bytes across the boundary of the tool's own 64 KiB pieces, after text of
-// whole characters.
+// Seven random bytes across the first cut of the tool's own 64 KiB pieces, after text
+// of whole characters: the tails begin at each of the 24 offsets from 7 bytes before
+// the tables' cut (the lookahead before the piece's end) to the piece's end, so that
+// they straddle every place a cut could fall.
 TEST(PieceConversion, RandomTailsAtTheToolsPieceBoundaryConvertAsTheWholeText) {
+    const std::size_t cut = hostkit::kConversionPieceSize - hostkit::kConversionLookahead;
     for (const std::uint32_t codePage : kDifferentialCodePages) {
         std::size_t differences = 0;
-        const std::string lead(hostkit::kConversionPieceSize - 3, 'x');
+        std::size_t i = 0;
         for (const std::string& tail : adversarialStrings(codePage + 1, 150, 7)) {
-            const std::string input = lead + tail + "end";
+            const std::string input = std::string(cut - 7 + i++ % 24, 'x') + tail + std::string(40, 'y');
             if (convert(codePage, 65001, input, hostkit::kConversionPieceSize).text != convertedWhole(codePage, 65001, input) &&
                 ++differences <= 3) {
                 ADD_FAILURE() << codePage << ": tail " << ::testing::PrintToString(tail);

@@ -87,10 +87,6 @@ private:
     bool replacementSurvives_ = false;
 };
 
-// Bytes kept after a cut, so that the platform reads every character that begins
-// before the cut to its end (four bytes at most, in UTF-8) and more.
-constexpr std::size_t kCutLookahead = 16;
-
 // How far back from the tables' cut a clean cut is looked for; one is never more than
 // a character away.
 constexpr std::size_t kCutSearch = 32;
@@ -103,7 +99,7 @@ std::wstring widened(const char* bytes, std::size_t begin, std::size_t end, std:
 // converting the bytes before and after it one after the other gives what converting
 // them at once gives. Only the run between NULs around cut is converted (a NUL always
 // ends a character). The platform reads no character further than a few bytes, so a
-// cut clean within length, kCutLookahead before its end, is clean in the whole text.
+// cut clean within length, kConversionLookahead before its end, is clean in the whole text.
 bool cutsCleanly(std::uint32_t codePage, const char* bytes, std::size_t cut, std::size_t length) {
     std::size_t begin = cut;
     while (begin > 0 && bytes[begin - 1] != 0) --begin;
@@ -118,7 +114,7 @@ bool cutsCleanly(std::uint32_t codePage, const char* bytes, std::size_t cut, std
 }
 
 // Where the piece of the first length bytes of the input ends, more input following:
-// the last clean cut before kCutLookahead bytes from the end, looked for from where the
+// the last clean cut before kConversionLookahead bytes from the end, looked for from where the
 // tables say a character ends. 0 when the bytes are too few to tell.
 std::size_t pieceEnd(std::uint32_t codePage, CharacterLayout layout, const char* bytes, std::size_t length,
                      std::size_t lookahead) {
@@ -256,7 +252,7 @@ std::size_t wholeCharacters(std::uint32_t codePage, CharacterLayout layout, cons
 ConversionTotals convertPieces(std::uint32_t from, std::uint32_t to, const ReadBytes& read, const WriteBytes& write,
                                std::size_t pieceSize) {
     pieceSize = std::max<std::size_t>(pieceSize, 8);
-    const std::size_t lookahead = std::min(kCutLookahead, pieceSize / 2);
+    const std::size_t lookahead = std::min(kConversionLookahead, pieceSize / 2);
     const CharacterLayout layout = sourceLayout(from);
     const RunConverter runs(from, to);
     ConversionTotals totals;

@@ -28,6 +28,11 @@ namespace hostkit {
 // Bytes read at a time; a piece is at most this long.
 constexpr std::size_t kConversionPieceSize = 64 * 1024;
 
+// Bytes kept after a cut (at most half a piece), so that the platform reads every
+// character that begins before the cut to its end (four bytes at most, in UTF-8) and
+// more: a piece of pieceSize ends at most this many bytes earlier.
+constexpr std::size_t kConversionLookahead = 16;
+
 // How the characters of a code page are laid out in bytes, for cutting pieces.
 enum class CharacterLayout {
     singleByte,  // every byte is a character
