@@ -99,7 +99,8 @@ std::wstring widened(const char* bytes, std::size_t begin, std::size_t end, std:
 // converting the bytes before and after it one after the other gives what converting
 // them at once gives. Only the run between NULs around cut is converted (a NUL always
 // ends a character). The platform reads no character further than a few bytes, so a
-// cut clean within length, kConversionLookahead before its end, is clean in the whole text.
+// cut clean within length, kConversionLookahead before its end, is clean in the whole
+// text.
 bool cutsCleanly(std::uint32_t codePage, const char* bytes, std::size_t cut, std::size_t length) {
     std::size_t begin = cut;
     while (begin > 0 && bytes[begin - 1] != 0) --begin;
@@ -114,8 +115,8 @@ bool cutsCleanly(std::uint32_t codePage, const char* bytes, std::size_t cut, std
 }
 
 // Where the piece of the first length bytes of the input ends, more input following:
-// the last clean cut before kConversionLookahead bytes from the end, looked for from where the
-// tables say a character ends. 0 when the bytes are too few to tell.
+// the last clean cut at least lookahead bytes before the end, looked for from where
+// the tables say a character ends. 0 when the bytes are too few to tell.
 std::size_t pieceEnd(std::uint32_t codePage, CharacterLayout layout, const char* bytes, std::size_t length,
                      std::size_t lookahead) {
     if (length <= lookahead) return 0;
@@ -144,6 +145,15 @@ bool codePageIsKnown(std::uint32_t codePage) {
     return !letter.empty() && toWide(letter, codePage) == L"A";
 }
 
+bool isLeadByte(std::uint32_t codePage, unsigned char byte) {
+    if (codePage == 932) return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+namespace {
+
+// Code pages read with a state that escape sequences or shift bytes switch: where a
+// piece may end depends on everything before it.
 bool isStateful(std::uint32_t codePage) {
     switch (codePage) {
         case 50220:  // ISO-2022-JP and its variants
@@ -158,13 +168,6 @@ bool isStateful(std::uint32_t codePage) {
         default: return codePage >= 57002 && codePage <= 57011;  // ISCII
     }
 }
-
-bool isLeadByte(std::uint32_t codePage, unsigned char byte) {
-    if (codePage == 932) return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    return byte >= 0x81 && byte <= 0xFE;
-}
-
-namespace {
 
 CharacterLayout probedLayout(std::uint32_t codePage) {
     if (isStateful(codePage)) return CharacterLayout::stateful;

@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "host/entry.h"
 #include "localisation/messageCatalog.h"
