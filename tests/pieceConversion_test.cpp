@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "text/gstringUtil.h"
 #include "textLiterals.h"
@@ -79,6 +81,91 @@ TEST(PieceConversion, PiecesOfEverySizeGiveTheWholeTextsConversion) {
     }
 }
 
+// The reference the pieces must equal: each run between NULs converted at once.
+std::string convertedWhole(std::uint32_t from, std::uint32_t to, const std::string& input) {
+    std::string out;
+    for (std::size_t at = 0; at <= input.size();) {
+        const std::size_t nul = std::min(input.find('\0', at), input.size());
+        out += hostkit::toNarrow(hostkit::toWide(input.substr(at, nul - at), from), to);
+        if (nul < input.size()) out += '\0';
+        at = nul + 1;
+    }
+    return out;
+}
+
+// Bytes where code pages read differently: lead and trail bytes at the ends of their
+// ranges, bytes no table assigns, UTF-8 leads, continuations and non-characters, NUL.
+const unsigned char kAdversarialBytes[] = {0x00, 0x3F, 0x40, 0x41, 0x7E, 0x7F, 0x80, 0x81, 0x8D, 0x9F, 0xA0,
+                                           0xA1, 0xBD, 0xBF, 0xC0, 0xC2, 0xC7, 0xDF, 0xE0, 0xED, 0xEF, 0xF0,
+                                           0xF4, 0xF5, 0xF8, 0xFC, 0xFD, 0xFE, 0xFF};
+
+// Random strings, half their bytes from kAdversarialBytes, the rest any byte.
+std::vector<std::string> adversarialStrings(std::uint32_t seed, std::size_t count, std::size_t length) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAdversarialBytes - 1);
+    std::vector<std::string> strings;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string text;
+        for (std::size_t j = 0; j < length; ++j) {
+            text.push_back(static_cast<char>(anyByte(random) < 128 ? kAdversarialBytes[pick(random)] : anyByte(random)));
+        }
+        strings.push_back(text);
+    }
+    return strings;
+}
+
+// Source code pages of every layout the tool cuts (500: EBCDIC, where ASCII bytes are
+// other letters).
+const std::uint32_t kDifferentialCodePages[] = {932, 936, 949, 950, 65001, 1252, 500};
+
+// Pieces of 16 bytes over every string shifted by 0 to 15 bytes: a piece boundary falls
+// before every byte of every string, and wherever the reads stop.
+TEST(PieceConversion, RandomBytesAtEveryBoundaryConvertAsTheWholeText) {
+    constexpr std::size_t kPiece = 16;
+    for (const std::uint32_t codePage : kDifferentialCodePages) {
+        std::size_t differences = 0;
+        std::size_t countDifferences = 0;
+        for (const std::string& text : adversarialStrings(codePage, 200, 24)) {
+            for (std::size_t shift = 0; shift < kPiece; ++shift) {
+                const std::string input = std::string(shift, 'a') + text + "bc";
+                const Converted pieces = convert(codePage, 65001, input, kPiece, shift % 2 == 0 ? kPiece : 5);
+                if (pieces.text != convertedWhole(codePage, 65001, input) && ++differences <= 3) {
+                    ADD_FAILURE() << codePage << ": shift " << shift << ", bytes " << ::testing::PrintToString(text);
+                }
+                const Converted once = convert(codePage, 65001, input, 1 << 16);
+                if (pieces.totals.substituted != once.totals.substituted && ++countDifferences <= 3) {
+                    ADD_FAILURE() << codePage << ": shift " << shift << ", " << pieces.totals.substituted
+                                  << " substituted in pieces, " << once.totals.substituted << " at once, bytes "
+                                  << ::testing::PrintToString(text);
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0U) << codePage;
+        EXPECT_EQ(countDifferences, 0U) << codePage;
+    }
+}
+
+// Seven random bytes across the first cut of the tool's own 64 KiB pieces, after text
+// of whole characters: the tails begin at each of the 24 offsets from 7 bytes before
+// the tables' cut (the lookahead before the piece's end) to the piece's end, so that
+// they straddle every place a cut could fall.
+TEST(PieceConversion, RandomTailsAtTheToolsPieceBoundaryConvertAsTheWholeText) {
+    const std::size_t cut = hostkit::kConversionPieceSize - hostkit::kConversionLookahead;
+    for (const std::uint32_t codePage : kDifferentialCodePages) {
+        std::size_t differences = 0;
+        std::size_t i = 0;
+        for (const std::string& tail : adversarialStrings(codePage + 1, 150, 7)) {
+            const std::string input = std::string(cut - 7 + i++ % 24, 'x') + tail + std::string(40, 'y');
+            if (convert(codePage, 65001, input, hostkit::kConversionPieceSize).text != convertedWhole(codePage, 65001, input) &&
+                ++differences <= 3) {
+                ADD_FAILURE() << codePage << ": tail " << ::testing::PrintToString(tail);
+            }
+        }
+        EXPECT_EQ(differences, 0U) << codePage;
+    }
+}
+
 TEST(PieceConversion, PiecesEndBeforeACharacterTheBytesCut) {
     const struct {
         std::uint32_t codePage;
@@ -139,6 +226,44 @@ TEST(PieceConversion, NulBytesPassThrough) {
     EXPECT_EQ(converted.text, std::string("a\0\xE9\0\0b", 6));
     EXPECT_EQ(converted.totals.substituted, 0U);
     EXPECT_EQ(converted.totals.bytesWritten, 6U);
+}
+
+// Every single-byte code page the platform converts with is a source, whatever ASCII's
+// bytes are in it; stateful ones are refused for being stateful, known or not.
+TEST(PieceConversion, SourceLayoutOfEveryKindOfCodePage) {
+    const struct {
+        std::uint32_t codePage;
+        CharacterLayout layout;
+    } cases[] = {
+        {500, CharacterLayout::singleByte},   // EBCDIC international
+        {875, CharacterLayout::singleByte},   // EBCDIC Greek
+        {1026, CharacterLayout::singleByte},  // EBCDIC Turkish
+        {1047, CharacterLayout::singleByte},  // EBCDIC Latin 1
+        {1140, CharacterLayout::singleByte},  // EBCDIC with the euro sign
+        {437, CharacterLayout::singleByte},
+        {850, CharacterLayout::singleByte},
+        {866, CharacterLayout::singleByte},
+        {874, CharacterLayout::singleByte},
+        {1250, CharacterLayout::singleByte},
+        {1251, CharacterLayout::singleByte},
+        {1253, CharacterLayout::singleByte},
+        {1361, CharacterLayout::unsupported},  // Johab: two bytes without a table here
+        {65000, CharacterLayout::stateful},    // UTF-7
+        {50220, CharacterLayout::stateful},    // ISO-2022-JP
+        {50225, CharacterLayout::stateful},    // ISO-2022-KR
+        {52936, CharacterLayout::stateful},    // HZ-GB-2312
+        {57002, CharacterLayout::stateful},    // ISCII Devanagari
+    };
+    for (const auto& c : cases) {
+        if (c.layout != CharacterLayout::stateful && !hostkit::codePageIsKnown(c.codePage)) continue;  // not on this platform
+        EXPECT_EQ(hostkit::sourceLayout(c.codePage), c.layout) << c.codePage;
+        EXPECT_EQ(hostkit::sourceRefusal(c.codePage).empty(), c.layout == CharacterLayout::singleByte) << c.codePage;
+    }
+    // Both platforms know EBCDIC 500: "ABC" is C1 C2 C3 in it.
+    ASSERT_TRUE(hostkit::codePageIsKnown(500));
+    EXPECT_EQ(convert(1252, 500, "ABC", 8).text, bytes({0xC1, 0xC2, 0xC3}));
+    EXPECT_EQ(convert(500, 1252, bytes({0xC1, 0xC2, 0xC3}), 8).text, "ABC");
+    EXPECT_NE(hostkit::sourceRefusal(65000).find("stateful"), std::string::npos);
 }
 
 TEST(PieceConversion, CodePagesTheToolCannotCutAreRefused) {

@@ -155,6 +155,21 @@ def usage(tool):
     check(read("same.txt") == b"keep me", "the same file as input and output was written")
 
 
+def code_pages(tool):
+    """Every single-byte code page the platform knows is a source and a target, EBCDIC
+    too; stateful ones are refused, saying so."""
+    write("ascii.txt", b"ABC xyz")
+    status, out, stderr = run(tool, "convert", "--from", "utf-8", "--to", "500", "--strict", "ascii.txt")
+    check(status == 0 and out == bytes([0xC1, 0xC2, 0xC3, 0x40, 0xA7, 0xA8, 0xA9]), f"UTF-8 to 500: {out!r} {stderr}")
+    write("ebcdic.txt", out)
+    status, out, stderr = run(tool, "convert", "--from", "500", "--to", "1252", "--strict", "ebcdic.txt")
+    check(status == 0 and out == b"ABC xyz", f"500 to 1252: {out!r} {stderr}")
+    for stateful in ("65000", "50220", "52936"):
+        status, _, stderr = run(tool, "convert", "--from", stateful, "--to", "1252", "ascii.txt")
+        check(status == 2 and f"code page {stateful} is stateful" in stderr and "usage: hostkit convert" in stderr,
+              f"--from {stateful}: {status} {stderr}")
+
+
 def check_json(tool):
     """check --format=json: one document that parses, with every field, for clean,
     faulty, unreadable and source files."""
@@ -204,7 +219,7 @@ def check_json(tool):
 
 
 CASES = {"round_trip": round_trip, "pieces": pieces, "strict": strict, "streams": streams, "usage": usage,
-         "check_json": check_json}
+         "code_pages": code_pages, "check_json": check_json}
 
 if __name__ == "__main__":
     case, directory, tool = sys.argv[1], sys.argv[2], sys.argv[3:]

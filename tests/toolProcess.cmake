@@ -54,6 +54,17 @@ foreach(command translate check convert log)
     REJECT "usage: hostkit (translate|check|convert|log) .*usage:" ARGS help ${command})
 endforeach()
 hostkit_tool_test(convert_help EXIT 0 STDOUT "^usage: hostkit convert --from CP --to CP" ARGS convert --help)
+# help's own help is the general one.
+hostkit_tool_test(help_help EXIT 0 STDOUT "^usage: hostkit translate .*hostkit help \\[COMMAND\\].*Exit status" ARGS help help)
+# An option without its value: the command's own usage, not the general one.
+foreach(case "translate;--catalog" "translate;--keys" "check;--format" "convert;--from" "convert;--to")
+  list(GET case 0 command)
+  list(GET case 1 option)
+  string(SUBSTRING ${option} 2 -1 name)
+  hostkit_tool_test(${command}_${name}_without_value EXIT 2
+    STDERR "^hostkit: ${command}: ${option} needs a value\nusage: hostkit ${command} [^\n]*\nRun \"hostkit help ${command}\" for more.\n$"
+    ARGS ${command} ${option})
+endforeach()
 hostkit_tool_test(help_unknown EXIT 2 STDERR "help: unknown command \"frobnicate\"" ARGS help frobnicate)
 hostkit_tool_test(help_all EXIT 0 STDOUT "^usage: hostkit translate .*hostkit convert .*Exit status" ARGS help)
 hostkit_tool_test(version EXIT 0 STDOUT "^hostkit ${PROJECT_VERSION}\n$" ARGS --version)
@@ -117,13 +128,32 @@ hostkit_tool_test(translate_keys_missing EXIT 1 STDERR "the keys file \"missing.
 
 # convert and check --format=json, driven by a Python script that makes the files.
 find_program(HOSTKIT_PYTHON python3 REQUIRED)
-foreach(case round_trip pieces strict streams usage check_json)
+foreach(case round_trip pieces strict streams usage code_pages check_json)
   add_test(NAME tool.convert_${case}
     COMMAND ${CMAKE_COMMAND} -E env HOSTKIT_TOOL_CATALOGS=${CMAKE_CURRENT_BINARY_DIR}/toolCatalogs
       ${HOSTKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/toolConvert.py ${case} ${CMAKE_CURRENT_BINARY_DIR}/toolConvert/${case}
       ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:hostkit-cli>)
   set_tests_properties(tool.convert_${case} PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
 endforeach()
+
+# The tool handed files and streams that are not the plain ones, as a process: an input
+# that is also the output, standard streams it was started without, names outside the
+# system code page. Under wine a Windows program starts it (cmd, toolStarter).
+set(tool_streams_environment HOSTKIT_TOOL_CATALOGS=${CMAKE_CURRENT_BINARY_DIR}/toolCatalogs)
+if(WIN32)
+  add_executable(toolStarter toolStarter.cpp)
+  target_link_libraries(toolStarter PRIVATE hostkit_warnings shell32)
+  list(APPEND tool_streams_environment HOSTKIT_TOOL_STARTER=$<TARGET_FILE:toolStarter>)
+endif()
+foreach(case same_file missing_streams names)
+  add_test(NAME tool.streams_${case}
+    COMMAND ${CMAKE_COMMAND} -E env ${tool_streams_environment}
+      ${HOSTKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/toolStreams.py ${case} ${CMAKE_CURRENT_BINARY_DIR}/toolStreams/${case}
+      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:hostkit-cli>)
+  set_tests_properties(tool.streams_${case} PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
+endforeach()
+# Under wine every process logs to the one errors.txt of the prefix.
+set_tests_properties(tool.streams_missing_streams PROPERTIES RESOURCE_LOCK hostkit_error_log)
 
 # log: the texts land in errors.txt of the temporary directory, ended by "-eof-" at exit.
 set(log_directory ${CMAKE_CURRENT_BINARY_DIR}/toolLog)

@@ -28,3 +28,4 @@ hostkit_add_test(jsonText_test jsonText_test.cpp)
 target_link_libraries(jsonText_test PRIVATE hostkit_tool)
 
 include(toolProcess.cmake)
+

@@ -12,11 +12,13 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "charsetCodePage.h"
 #include "localisation/catalogView.h"
 #include "localisation/messageCatalog.h"
 #include "localisation/translator.h"
+#include "platform/nativeFiles.h"
 #include "quotedText.h"
 
 namespace hostkit {
@@ -364,7 +366,7 @@ void Checker::checkUtf8Keys() {
 }
 
 // Why path cannot be read as a catalogue, or empty when it can be tried.
-std::string unreadableReason(const std::string& path) {
+std::string unreadableReason(const std::filesystem::path& path) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found) return "no such file";
@@ -378,6 +380,23 @@ std::string unreadableReason(const std::string& path) {
     return std::string();
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The whole file, read as the library reads a catalogue (a regular file, its length,
+// one read), but opened by its exact name, which the library's narrow names may not
+// spell.
+bool readCatalogFile(const platform::NativePath& path, std::vector<unsigned char>& bytes) {
+    const std::unique_ptr<std::FILE, FileCloser> file(platform::openRegularNativeFileForReading(path));
+    if (!file) return false;
+    const std::int64_t length = platform::fileLength(file.get());
+    if (length < 0 || length > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) return false;
+    bytes.resize(static_cast<std::size_t>(length));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    return true;
+}
+
 }  // namespace
 
 CatalogCheck checkCatalogImage(const unsigned char* bytes, std::size_t size, const std::string& fileName) {
@@ -388,18 +407,18 @@ CatalogCheck checkCatalogImage(const unsigned char* bytes, std::size_t size, con
 
 CatalogCheck checkCatalogFile(const std::string& path) {
     CatalogCheck result;
-    result.readError = unreadableReason(path);
+    const platform::NativePath native = platform::nativePathOfName(path);
+    result.readError = unreadableReason(std::filesystem::path(native));
     if (!result.readError.empty()) return result;
-    std::uint32_t count = 0;
+    std::vector<unsigned char> bytes;
     errno = 0;
-    const std::unique_ptr<char[]> bytes = readWholeFile(path.c_str(), count);
-    if (!bytes) {
+    if (!readCatalogFile(native, bytes)) {
         const int error = errno;
         result.readError = "cannot be read";
         if (error != 0) result.readError += std::string(": ") + std::strerror(error);
         return result;
     }
-    return checkCatalogImage(reinterpret_cast<const unsigned char*>(bytes.get()), count, path);
+    return checkCatalogImage(bytes.data(), bytes.size(), path);
 }
 
 }  // namespace hostkit

@@ -40,8 +40,9 @@ struct CatalogCheck {
 // its language gives the code page the library widens the translations with.
 CatalogCheck checkCatalogImage(const unsigned char* bytes, std::size_t size, const std::string& fileName);
 
-// Reads the file at path, exactly as named, the way the library reads a catalogue
-// (readWholeFile), and checks it; path also gives the language.
+// Reads the file at path, exactly as named (a name the tool was given: UTF-8 on
+// Windows, whatever the ANSI code page spells), the way the library reads a catalogue
+// (a regular file, its length, one read), and checks it; path also gives the language.
 CatalogCheck checkCatalogFile(const std::string& path);
 
 }  // namespace hostkit

@@ -8,6 +8,8 @@
 
 #include "charsetCodePage.h"
 #include "pieceConversion.h"
+#include "platform/nativeFiles.h"
+#include "platform/processStart.h"
 #include "platform/standardStreams.h"
 #include "quotedText.h"
 #include "toolCommand.h"
@@ -24,9 +26,12 @@ constexpr const char* kHelp =
     "code page --to through UTF-16, exactly as the library converts, and writes it to OUT\n"
     "(standard output when missing or \"-\"). A code page is a number (1252) or a name\n"
     "(CP1252, windows-1252, Shift_JIS, GBK, EUC-KR, Big5, UTF-8; case does not matter).\n"
-    "The source may be any single-byte code page, 932, 936, 949, 950 or 65001. NUL bytes\n"
-    "pass through unchanged. The file is converted in pieces of 64 KiB that never split a\n"
-    "character, so memory does not grow with it.\n"
+    "The source may be any single-byte code page (EBCDIC 500 too), 932, 936, 949, 950 or\n"
+    "65001; stateful code pages (UTF-7, ISO-2022, HZ) are refused. NUL bytes pass through\n"
+    "unchanged. The file is converted in pieces of 64 KiB, each ending where the system's\n"
+    "own reading ends a character: the output is what converting it at once gives, and\n"
+    "memory does not grow with it. IN and OUT must not be one file, by any name or\n"
+    "standard stream.\n"
     "\n"
     "Standard error tells how many characters were substituted: U+FFFD made of bytes the\n"
     "source code page does not read, and characters the output does not give back when\n"
@@ -49,7 +54,7 @@ int usage(std::ostream& err, const std::string& message) {
 
 struct FileCloser {
     void operator()(std::FILE* file) const {
-        if (file != stdin && file != stdout) std::fclose(file);
+        if (file != platform::standardInput() && file != platform::standardOutput()) std::fclose(file);
     }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
@@ -58,9 +63,8 @@ bool isStandardStream(const std::string& operand) { return operand.empty() || op
 
 std::string shown(const std::string& path) { return quotedText(path, std::string::npos); }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
+std::string shownStream(const std::string& operand, const char* stream) {
+    return isStandardStream(operand) ? std::string(stream) : shown(operand);
 }
 
 int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
@@ -72,46 +76,51 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
     for (int i = 0; i < 2; ++i) {
         const std::string name = line.value(options[i]);
         const auto codePage = codePageOfName(name);
+        const std::string refusal = codePage && i == 0 ? sourceRefusal(*codePage) : std::string();
+        if (!refusal.empty()) return usage(err, refusal);
         if (!codePage || !codePageIsKnown(*codePage)) {
             return usage(err, std::string(options[i]) + " " + quotedText(name) + " is no code page the library converts with");
         }
         codePages[i] = *codePage;
     }
-    if (sourceLayout(codePages[0]) == CharacterLayout::unsupported) {
-        return usage(err, "code page " + std::to_string(codePages[0]) +
-                              " is a multi-byte code page convert cannot cut into pieces; it reads single-byte code "
-                              "pages, 932, 936, 949, 950 and 65001");
-    }
     const std::string in = line.operands.size() > 0 ? line.operands[0] : std::string();
     const std::string outPath = line.operands.size() > 1 ? line.operands[1] : std::string();
-    if (!isStandardStream(in) && !isStandardStream(outPath) && sameFile(in, outPath)) {
-        err << "hostkit: convert: " << shown(in) << " and " << shown(outPath)
-            << " are the same file; writing would destroy the input\n";
-        return kExitProblem;
-    }
+    const platform::NativePath inNative = platform::nativePathOfName(in);
+    const platform::NativePath outNative = platform::nativePathOfName(outPath);
 
     File input;
     if (isStandardStream(in)) {
-        platform::useBinaryMode(stdin);
-        input.reset(stdin);
+        platform::useBinaryMode(platform::standardInput());
+        input.reset(platform::standardInput());
     } else {
         std::error_code error;
-        if (std::filesystem::is_directory(in, error)) {
+        if (std::filesystem::is_directory(std::filesystem::path(inNative), error)) {
             err << "hostkit: convert: " << shown(in) << " is a directory\n";
             return kExitProblem;
         }
-        input.reset(std::fopen(in.c_str(), "rb"));
+        input.reset(platform::openNativeFile(inNative, false));
         if (!input) {
             err << "hostkit: convert: " << shown(in) << " cannot be read\n";
             return kExitProblem;
         }
     }
+    // The files themselves are compared, not their names: a link, a redirected standard
+    // stream and the name of the file behind it are all the same file. Writing it would
+    // empty it before it is read, or grow it as long as it is read.
+    const auto inIdentity = platform::identityOfOpenFile(input.get());
+    const auto outIdentity =
+        isStandardStream(outPath) ? platform::identityOfOpenFile(platform::standardOutput()) : platform::identityOfPath(outNative);
+    if (inIdentity && outIdentity && *inIdentity == *outIdentity) {
+        err << "hostkit: convert: " << shownStream(in, "standard input") << " and "
+            << shownStream(outPath, "standard output") << " are the same file; writing would destroy the input\n";
+        return kExitProblem;
+    }
     File output;
     if (isStandardStream(outPath)) {
-        platform::useBinaryMode(stdout);
-        output.reset(stdout);
+        platform::useBinaryMode(platform::standardOutput());
+        output.reset(platform::standardOutput());
     } else {
-        output.reset(std::fopen(outPath.c_str(), "wb"));
+        output.reset(platform::openNativeFile(outNative, true));
         if (!output) {
             err << "hostkit: convert: " << shown(outPath) << " cannot be written\n";
             return kExitProblem;
@@ -127,14 +136,14 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
         });
     const bool readFailed = std::ferror(input.get()) != 0;
     if (std::fflush(output.get()) != 0) writeFailed = true;
-    if (output.get() != stdout && std::fclose(output.release()) != 0) writeFailed = true;
+    if (output.get() != platform::standardOutput() && std::fclose(output.release()) != 0) writeFailed = true;
     if (readFailed) {
-        err << "hostkit: convert: " << (isStandardStream(in) ? std::string("standard input") : shown(in))
+        err << "hostkit: convert: " << shownStream(in, "standard input")
             << " could not be read to its end\n";
         return kExitProblem;
     }
     if (writeFailed) {
-        err << "hostkit: convert: " << (isStandardStream(outPath) ? std::string("standard output") : shown(outPath))
+        err << "hostkit: convert: " << shownStream(outPath, "standard output")
             << " could not be written\n";
         return kExitProblem;
     }

@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/processStart.h"
 #include "standardTextStream.h"
 #include "toolCommands.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // First of all: a standard stream the process was started without would otherwise be
+    // the next file opened (the log, an output file), and receive what is printed.
+    if (!hostkit::platform::openMissingStandardStreams()) return hostkit::kExitProblem;
+    const std::vector<std::string> arguments = hostkit::platform::commandLineArguments(argc, argv);
     hostkit::StandardTextBuffer outBuffer(hostkit::platform::StandardStream::output);
     hostkit::StandardTextBuffer errBuffer(hostkit::platform::StandardStream::error);
     std::ostream out(&outBuffer);

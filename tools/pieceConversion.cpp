@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "text/gstringUtil.h"
@@ -85,10 +87,62 @@ private:
     bool replacementSurvives_ = false;
 };
 
+// How far back from the tables' cut a clean cut is looked for; one is never more than
+// a character away.
+constexpr std::size_t kCutSearch = 32;
+
+std::wstring widened(const char* bytes, std::size_t begin, std::size_t end, std::uint32_t codePage) {
+    return toWide(std::string(bytes + begin, end - begin), codePage);
+}
+
+// Whether the platform, converting bytes[0, length), reads a character that ends at cut:
+// converting the bytes before and after it one after the other gives what converting
+// them at once gives. Only the run between NULs around cut is converted (a NUL always
+// ends a character). The platform reads no character further than a few bytes, so a
+// cut clean within length, kConversionLookahead before its end, is clean in the whole
+// text.
+bool cutsCleanly(std::uint32_t codePage, const char* bytes, std::size_t cut, std::size_t length) {
+    std::size_t begin = cut;
+    while (begin > 0 && bytes[begin - 1] != 0) --begin;
+    const auto* nul = static_cast<const char*>(std::memchr(bytes + cut, 0, length - cut));
+    const std::size_t end = nul == nullptr ? length : static_cast<std::size_t>(nul - bytes);
+    if (begin == cut || end == cut) return true;
+    const std::wstring before = widened(bytes, begin, cut, codePage);
+    if (!before.empty() && isHighSurrogate(before.back())) return false;  // a pair would be narrowed apart
+    const std::wstring whole = widened(bytes, begin, end, codePage);
+    return whole.size() >= before.size() && whole.compare(0, before.size(), before) == 0 &&
+           whole.compare(before.size(), std::wstring::npos, widened(bytes, cut, end, codePage)) == 0;
+}
+
+// Where the piece of the first length bytes of the input ends, more input following:
+// the last clean cut at least lookahead bytes before the end, looked for from where
+// the tables say a character ends. 0 when the bytes are too few to tell.
+std::size_t pieceEnd(std::uint32_t codePage, CharacterLayout layout, const char* bytes, std::size_t length,
+                     std::size_t lookahead) {
+    if (length <= lookahead) return 0;
+    const std::size_t limit = length - lookahead;
+    const std::size_t tables = wholeCharacters(codePage, layout, reinterpret_cast<const unsigned char*>(bytes), limit);
+    for (std::size_t cut = tables; cut > 0 && tables - cut <= kCutSearch; --cut) {
+        if (cutsCleanly(codePage, bytes, cut, length)) return cut;
+    }
+    return 0;
+}
+
+// The length of the start of a text that ends after bytes[0, length) which holds whole
+// characters. The platform's reading finds the last character (the last clean cut);
+// the tables tell whether the bytes from there are cut short. Where the text began does
+// not matter, so a text in pieces counts as the text at once.
+std::size_t wholeAtEnd(std::uint32_t codePage, CharacterLayout layout, const char* bytes, std::size_t length) {
+    std::size_t last = length - 1;
+    while (last > 0 && length - last < kCutSearch && !cutsCleanly(codePage, bytes, last, length)) --last;
+    return last + wholeCharacters(codePage, layout, reinterpret_cast<const unsigned char*>(bytes) + last, length - last);
+}
+
 }  // namespace
 
 bool codePageIsKnown(std::uint32_t codePage) {
-    return toWide("A", codePage) == L"A" && toNarrow(L"A", codePage) == "A";
+    const std::string letter = toNarrow(L"A", codePage);
+    return !letter.empty() && toWide(letter, codePage) == L"A";
 }
 
 bool isLeadByte(std::uint32_t codePage, unsigned char byte) {
@@ -96,7 +150,27 @@ bool isLeadByte(std::uint32_t codePage, unsigned char byte) {
     return byte >= 0x81 && byte <= 0xFE;
 }
 
-CharacterLayout sourceLayout(std::uint32_t codePage) {
+namespace {
+
+// Code pages read with a state that escape sequences or shift bytes switch: where a
+// piece may end depends on everything before it.
+bool isStateful(std::uint32_t codePage) {
+    switch (codePage) {
+        case 50220:  // ISO-2022-JP and its variants
+        case 50221:
+        case 50222:
+        case 50225:  // ISO-2022-KR
+        case 50227:  // ISO-2022 Simplified Chinese
+        case 50229:  // ISO-2022 Traditional Chinese
+        case 52936:  // HZ-GB-2312
+        case 65000:  // UTF-7
+            return true;
+        default: return codePage >= 57002 && codePage <= 57011;  // ISCII
+    }
+}
+
+CharacterLayout probedLayout(std::uint32_t codePage) {
+    if (isStateful(codePage)) return CharacterLayout::stateful;
     if (!codePageIsKnown(codePage)) return CharacterLayout::unsupported;
     switch (codePage) {
         case 932:
@@ -106,12 +180,47 @@ CharacterLayout sourceLayout(std::uint32_t codePage) {
         case 65001: return CharacterLayout::utf8;
         default: break;
     }
+    // Every byte one unit, and the same whatever byte follows it (a lead byte would take
+    // the next one with it: ASCII, another lead, itself).
+    std::wstring alone[0x100];
     for (unsigned byte = 1; byte <= 0xFF; ++byte) {
-        const std::string text{static_cast<char>(byte), 'A'};
-        const std::wstring wide = toWide(text, codePage);
-        if (wide.size() != 2 || wide[1] != L'A') return CharacterLayout::unsupported;
+        alone[byte] = toWide(std::string(1, static_cast<char>(byte)), codePage);
+        if (alone[byte].size() != 1) return CharacterLayout::unsupported;
+    }
+    for (unsigned byte = 1; byte <= 0xFF; ++byte) {
+        for (const unsigned next : {0x41U, 0xA1U, byte}) {
+            const std::string pair{static_cast<char>(byte), static_cast<char>(next)};
+            if (toWide(pair, codePage) != alone[byte] + alone[next]) return CharacterLayout::unsupported;
+        }
     }
     return CharacterLayout::singleByte;
+}
+
+}  // namespace
+
+// Probing a code page takes a thousand conversions: each is probed once.
+CharacterLayout sourceLayout(std::uint32_t codePage) {
+    static std::mutex guard;
+    static std::map<std::uint32_t, CharacterLayout> probed;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto found = probed.find(codePage);
+    if (found != probed.end()) return found->second;
+    return probed[codePage] = probedLayout(codePage);
+}
+
+std::string sourceRefusal(std::uint32_t codePage) {
+    const char* const reads = "; it reads single-byte code pages, 932, 936, 949, 950 and 65001";
+    switch (sourceLayout(codePage)) {
+        case CharacterLayout::stateful:
+            return "code page " + std::to_string(codePage) +
+                   " is stateful (escape sequences or shift bytes change how the bytes after them read), so convert "
+                   "cannot cut it into pieces" + reads;
+        case CharacterLayout::unsupported:
+            if (!codePageIsKnown(codePage)) return std::string();
+            return "code page " + std::to_string(codePage) + " is a multi-byte code page convert cannot cut into pieces" +
+                   reads;
+        default: return std::string();
+    }
 }
 
 std::size_t wholeCharacters(std::uint32_t codePage, CharacterLayout layout, const unsigned char* bytes,
@@ -146,6 +255,7 @@ std::size_t wholeCharacters(std::uint32_t codePage, CharacterLayout layout, cons
 ConversionTotals convertPieces(std::uint32_t from, std::uint32_t to, const ReadBytes& read, const WriteBytes& write,
                                std::size_t pieceSize) {
     pieceSize = std::max<std::size_t>(pieceSize, 8);
+    const std::size_t lookahead = std::min(kConversionLookahead, pieceSize / 2);
     const CharacterLayout layout = sourceLayout(from);
     const RunConverter runs(from, to);
     ConversionTotals totals;
@@ -163,13 +273,19 @@ ConversionTotals convertPieces(std::uint32_t from, std::uint32_t to, const ReadB
         atEnd = got == 0;
         const std::size_t available = held + got;
         const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
-        // At the end a cut character is converted as it is (and substituted).
-        const std::size_t piece = atEnd ? available : wholeCharacters(from, layout, bytes, available);
+        // At the end a cut character is converted as it is (and substituted). A full
+        // buffer without a clean cut, which no platform's reading makes, is cut where
+        // the tables say, so that the conversion goes on.
+        std::size_t piece = atEnd ? available : pieceEnd(from, layout, buffer.data(), available, lookahead);
+        const bool cleanCut = !atEnd && piece > 0;
+        if (piece == 0 && available == pieceSize) piece = std::max<std::size_t>(wholeCharacters(from, layout, bytes, available), 1);
         for (std::size_t at = 0; at < piece;) {
             const auto* nul = static_cast<const char*>(std::memchr(buffer.data() + at, 0, piece - at));
             const std::size_t end = nul == nullptr ? piece : static_cast<std::size_t>(nul - buffer.data());
             if (end > at) {
-                const std::size_t whole = wholeCharacters(from, layout, bytes + at, end - at);
+                // Text goes on after a clean cut; before a NUL and at the end it stops.
+                const bool goesOn = nul == nullptr && cleanCut;
+                const std::size_t whole = goesOn ? end - at : wholeAtEnd(from, layout, buffer.data() + at, end - at);
                 totals.substituted += runs.convert(std::string(buffer.data() + at, end - at), whole, converted);
                 put(converted.data(), converted.size());
             }

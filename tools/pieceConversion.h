@@ -1,7 +1,10 @@
 // Conversion of a whole text between two code pages through UTF-16, with the library's
-// own toWide and toNarrow, a piece at a time: memory does not grow with the text, and
-// no piece ends inside a character. The result is what converting the whole text at
-// once would give.
+// own toWide and toNarrow, a piece at a time: memory does not grow with the text. A
+// piece ends where the platform's own reading of the bytes ends a character: the lead
+// byte tables propose a cut, and converting a little past it shows whether the bytes
+// before and after it convert as they do together (invalid pairs and lone lead bytes
+// are read differently by each platform). The result is what converting the whole
+// text at once gives, substitutions counted included.
 //
 // NUL bytes pass through unchanged (the library's conversions end at the first NUL, so
 // each run between NULs is converted by itself).
@@ -25,20 +28,32 @@ namespace hostkit {
 // Bytes read at a time; a piece is at most this long.
 constexpr std::size_t kConversionPieceSize = 64 * 1024;
 
+// Bytes kept after a cut (at most half a piece), so that the platform reads every
+// character that begins before the cut to its end (four bytes at most, in UTF-8) and
+// more: a piece of pieceSize ends at most this many bytes earlier.
+constexpr std::size_t kConversionLookahead = 16;
+
 // How the characters of a code page are laid out in bytes, for cutting pieces.
 enum class CharacterLayout {
     singleByte,  // every byte is a character
     leadByte,    // 932, 936, 949, 950: a lead byte and one more byte, or one byte
     utf8,        // 65001
+    stateful,    // escape sequences or shift bytes switch how later bytes read (UTF-7, ISO-2022)
     unsupported, // a code page the library refuses, or one of other multi-byte forms
 };
 
-// The layout of codePage as a source: a table for the double-byte code pages and UTF-8;
-// any other code page is single-byte when the platform widens every byte followed by
-// "A" to one character and "A", and unsupported otherwise.
+// The layout of codePage as a source: a table for the double-byte code pages, UTF-8 and
+// the stateful code pages; any other code page is single-byte when the platform widens
+// every byte to one unit, alone as before any other byte, and unsupported otherwise.
 CharacterLayout sourceLayout(std::uint32_t codePage);
 
-// Whether the platform converts with codePage in both directions.
+// Why convert cannot read codePage as a source: stateful (whether the platform knows it
+// or not) or multi-byte in another form; empty when it can, and for a code page the
+// platform does not know.
+std::string sourceRefusal(std::uint32_t codePage);
+
+// Whether the platform converts with codePage in both directions ("A" narrows and
+// widens back).
 bool codePageIsKnown(std::uint32_t codePage);
 
 // Whether byte begins a two-byte character of a lead-byte code page.

@@ -9,6 +9,7 @@
 #include "toolCommand.h"
 #include "host/entry.h"
 #include "log/logStream.h"
+#include "platform/nativeFiles.h"
 
 namespace hostkit {
 
@@ -53,22 +54,34 @@ int usageError(std::ostream& err, const std::string& message) {
     return kExitUsage;
 }
 
+// A command line a command cannot take: the message, then that command's usage line
+// (the first line of its help).
+int commandUsageError(std::ostream& err, const ToolCommand& command, const std::string& message) {
+    const std::string help = command.help;
+    err << "hostkit: " << message << "\n" << help.substr(0, help.find('\n') + 1) << "Run \"hostkit help "
+        << command.name << "\" for more.\n";
+    return kExitUsage;
+}
+
 bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 int runLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.operands.empty()) return usageError(err, "log: no TEXT given");
     (void)processEntry();  // as the host: its catalogue translates the header's words
     for (const std::string& text : line.operands) *errorLog() << text << endLine;
+    // The path exactly, as the file was opened by (the narrow path loses on Windows what
+    // the ANSI code page lacks).
+    const std::string path = platform::nameOfNativePath(errorLog()->getNativePath());
     if (errorLog()->getFile() == nullptr) {
         out << '\n';  // ends the library's own "unable to open" line
-        err << "hostkit: log: the log file " << quotedText(errorLogPath(), std::string::npos) << " cannot be opened\n";
+        err << "hostkit: log: the log file " << quotedText(path, std::string::npos) << " cannot be opened\n";
         return kExitProblem;
     }
     if (errorLog()->writeFailed()) {
-        err << "hostkit: log: writing the log file " << quotedText(errorLogPath(), std::string::npos) << " failed\n";
+        err << "hostkit: log: writing the log file " << quotedText(path, std::string::npos) << " failed\n";
         return kExitProblem;
     }
-    out << errorLogPath() << '\n';
+    out << path << '\n';
     return kExitSuccess;
 }
 
@@ -96,6 +109,10 @@ int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
     const std::vector<ToolCommand> commands = toolCommands();
     if (command == "help") {
+        if (arguments[1] == "help") {
+            out << kSynopsis << kDetails;  // help's own help is the general one
+            return kExitSuccess;
+        }
         for (const ToolCommand& known : commands) {
             if (arguments[1] != known.name) continue;
             out << known.help;
@@ -107,7 +124,7 @@ int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::o
         if (command != known.name) continue;
         CommandLine line;
         const std::string error = parseCommandLine(command, arguments, known.options, line);
-        if (!error.empty()) return usageError(err, error);
+        if (!error.empty()) return commandUsageError(err, known, error);
         if (line.help) {
             out << known.help;
             return kExitSuccess;

@@ -1,12 +1,16 @@
 // hostkit translate: keys through the library's translator, as the host translates them.
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "host/entry.h"
 #include "localisation/messageCatalog.h"
 #include "localisation/translator.h"
+#include "platform/nativeFiles.h"
+#include "platform/processStart.h"
 #include "platform/standardStreams.h"
 #include "quotedText.h"
 #include "text/gstringUtil.h"
@@ -55,7 +59,7 @@ void printTranslation(std::ostream& out, const std::string& key) {
 
 struct FileCloser {
     void operator()(std::FILE* file) const {
-        if (file != stdin) std::fclose(file);
+        if (file != platform::standardInput()) std::fclose(file);
     }
 };
 
@@ -81,6 +85,20 @@ bool translateLines(std::FILE* file, std::ostream& out) {
     return std::ferror(file) == 0;
 }
 
+// Selects the catalogue the command line names. The library takes narrow names, in the
+// ANSI code page on Windows: a name that code page cannot spell is reached from its
+// folder, made the current directory, by a file name it can spell.
+bool selectCatalogByName(Translator& translator, const std::string& name) {
+    const platform::NativePath path = platform::nativePathOfName(name);
+    std::string narrow;
+    if (platform::narrowPathOf(path, narrow)) return translator.selectCatalog(narrow);
+    const std::filesystem::path native(path);
+    if (!platform::narrowPathOf(native.filename().native(), narrow)) return false;
+    std::error_code error;
+    if (native.has_parent_path()) std::filesystem::current_path(native.parent_path(), error);
+    return !error && translator.selectCatalog(narrow);
+}
+
 int runTranslate(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const bool keysFile = line.has("--keys");
     if (line.operands.empty() && !keysFile) return usage(err, "no KEY given");
@@ -98,10 +116,10 @@ int runTranslate(const CommandLine& line, std::ostream& out, std::ostream& err) 
     const std::string keysPath = line.value("--keys");
     if (keysFile) {
         if (keysPath == "-") {
-            platform::useBinaryMode(stdin);
-            keys.reset(stdin);
+            platform::useBinaryMode(platform::standardInput());
+            keys.reset(platform::standardInput());
         } else {
-            keys.reset(std::fopen(keysPath.c_str(), "rb"));
+            keys.reset(platform::openNativeFile(platform::nativePathOfName(keysPath), false));
             if (!keys) {
                 err << "hostkit: translate: the keys file " << quotedText(keysPath, std::string::npos)
                     << " cannot be read\n";
@@ -112,7 +130,7 @@ int runTranslate(const CommandLine& line, std::ostream& out, std::ostream& err) 
     Translator& translator = processTranslator();
     if (line.has("--catalog")) {
         // Instead of the entry object's "en": the catalogue the user names.
-        if (!translator.selectCatalog(line.value("--catalog"))) {
+        if (!selectCatalogByName(translator, line.value("--catalog"))) {
             err << "hostkit: translate: no catalogue could be loaded from "
                 << quotedText(catalogFileName(line.value("--catalog")), std::string::npos) << '\n';
             return kExitProblem;

@@ -48,6 +48,19 @@ bool writeToConsole(HANDLE console, const char* text, std::size_t length) {
     return true;
 }
 
+// A stream the process started without has no descriptor in the runtime, only the
+// handle put in its place (the null device).
+bool writeToHandle(HANDLE handle, const char* text, std::size_t length) {
+    while (length > 0) {
+        DWORD done = 0;
+        const DWORD piece = length > 0x10000000 ? 0x10000000 : static_cast<DWORD>(length);
+        if (!WriteFile(handle, text, piece, &done, nullptr) || done == 0) return false;
+        text += done;
+        length -= done;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool isConsole(StandardStream stream) {
@@ -62,6 +75,7 @@ bool writeUtf8Text(StandardStream stream, const char* text, std::size_t length) 
         std::fflush(file);  // whatever the runtime still holds goes first
         return writeToConsole(handleOf(stream), text, length);
     }
+    if (_fileno(file) < 0) return writeToHandle(handleOf(stream), text, length);
     return std::fwrite(text, 1, length, file) == length && std::fflush(file) == 0;
 }
 
