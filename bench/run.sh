@@ -4,7 +4,7 @@
 #
 #   bench/run.sh [BUILD_DIR]           a measurement: 10 repetitions each, interleaved at
 #                                      random, the shortest taken (default build/bench);
-#                                      the binding's on .NET: BenchmarkDotNet's default job
+#                                      the binding's on .NET: 25 iterations of 0.1 s, medians
 #   bench/run.sh --brief [BUILD_DIR]   one iteration of each (BenchmarkDotNet's dry job),
 #                                      quietly: proves they still run (CI); fails when one
 #                                      fails, showing its output

@@ -1,4 +1,4 @@
-// The binding's cache of translations against simpler bounded ones, as Library.Translate
+// The binding's cache of translations against other bounded ones, as Library.Translate
 // uses it: a key is looked up, and kept with its translation when it is not held.
 //   Hit       the keys the catalogue translates, all held, shuffled
 //   Miss      65,536 keys, more than the cache holds: each is looked up and kept

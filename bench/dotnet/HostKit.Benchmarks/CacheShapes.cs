@@ -13,41 +13,42 @@ namespace HostKit.Benchmarks
         void Keep(string key, string translation);
     }
 
-    // The binding's own: two slots a set of hashes, lock-free.
-    public readonly struct LockFreeSlots : ICacheShape<LockFreeSlots>
+    // The binding's own: a ConcurrentDictionary read without a lock, stored under one.
+    public readonly struct BindingCache : ICacheShape<BindingCache>
     {
         readonly TranslationCache cache;
 
-        LockFreeSlots(TranslationCache cache) => this.cache = cache;
+        BindingCache(TranslationCache cache) => this.cache = cache;
 
-        public static LockFreeSlots CreateWithBindingBounds() => new(new TranslationCache(16384, 1 << 20, 1024));
+        public static BindingCache CreateWithBindingBounds() => new(new TranslationCache(16384, 1 << 20, 1024));
 
         public string? Find(string key) => cache.Find(key);
 
         public void Keep(string key, string translation) => cache.Keep(key, translation);
     }
 
-    public readonly struct ConcurrentDictionaryShape : ICacheShape<ConcurrentDictionaryShape>
+    // The lock-free slots, two a set of hashes, that the binding had before.
+    public readonly struct SetAssociativeSlots : ICacheShape<SetAssociativeSlots>
     {
-        readonly ConcurrentDictionaryCache cache;
+        readonly SetAssociativeCache cache;
 
-        ConcurrentDictionaryShape(ConcurrentDictionaryCache cache) => this.cache = cache;
+        SetAssociativeSlots(SetAssociativeCache cache) => this.cache = cache;
 
-        public static ConcurrentDictionaryShape CreateWithBindingBounds() =>
-            new(new ConcurrentDictionaryCache(16384, 1 << 20, 1024));
+        public static SetAssociativeSlots CreateWithBindingBounds() => new(new SetAssociativeCache(16384, 1 << 20, 1024));
 
         public string? Find(string key) => cache.Find(key);
 
         public void Keep(string key, string translation) => cache.Keep(key, translation);
     }
 
-    public readonly struct LockedDictionaryShape : ICacheShape<LockedDictionaryShape>
+    // A Dictionary behind one lock.
+    public readonly struct LockedDictionary : ICacheShape<LockedDictionary>
     {
         readonly LockedDictionaryCache cache;
 
-        LockedDictionaryShape(LockedDictionaryCache cache) => this.cache = cache;
+        LockedDictionary(LockedDictionaryCache cache) => this.cache = cache;
 
-        public static LockedDictionaryShape CreateWithBindingBounds() => new(new LockedDictionaryCache(16384, 1 << 20, 1024));
+        public static LockedDictionary CreateWithBindingBounds() => new(new LockedDictionaryCache(16384, 1 << 20, 1024));
 
         public string? Find(string key) => cache.Find(key);
 

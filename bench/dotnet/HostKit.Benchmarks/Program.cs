@@ -21,6 +21,7 @@ using BenchmarkDotNet.Loggers;
 using BenchmarkDotNet.Reports;
 using BenchmarkDotNet.Running;
 using BenchmarkDotNet.Toolchains.InProcess.Emit;
+using Perfolizer.Horology;
 
 namespace HostKit.Benchmarks
 {
@@ -62,7 +63,12 @@ namespace HostKit.Benchmarks
                 // current directory (no logger on the console); the console gets ours.
                 string artifacts = Path.Combine(Environment.CurrentDirectory, "artifacts");
                 IConfig defaults = DefaultConfig.Instance;
-                Job job = (brief ? Job.Dry : Job.Default).WithToolchain(InProcessEmitToolchain.Instance);
+                // A measurement: a fixed number of iterations of 0.1 s after a warm-up, so that
+                // the whole run takes minutes on a loaded machine, not the default job's tens of
+                // seconds a benchmark.
+                Job measured = Job.Default.WithWarmupCount(6).WithIterationCount(25)
+                                   .WithIterationTime(TimeInterval.FromMilliseconds(100));
+                Job job = (brief ? Job.Dry : measured).WithToolchain(InProcessEmitToolchain.Instance);
                 IConfig config = ManualConfig.CreateEmpty()
                                      .AddColumnProvider(defaults.GetColumnProviders().ToArray())
                                      .AddExporter(defaults.GetExporters().ToArray())
@@ -73,8 +79,8 @@ namespace HostKit.Benchmarks
                                      .AddDiagnoser(MemoryDiagnoser.Default)
                                      .WithArtifactsPath(artifacts);
                 Summary[] summaries = BenchmarkRunner.Run(
-                    [typeof(TranslateBenchmarks), typeof(ConversionBenchmarks), typeof(CacheBenchmarks<LockFreeSlots>),
-                     typeof(CacheBenchmarks<ConcurrentDictionaryShape>), typeof(CacheBenchmarks<LockedDictionaryShape>)],
+                    [typeof(TranslateBenchmarks), typeof(ConversionBenchmarks), typeof(CacheBenchmarks<BindingCache>),
+                     typeof(CacheBenchmarks<SetAssociativeSlots>), typeof(CacheBenchmarks<LockedDictionary>)],
                     config);
                 List<BenchmarkReport> reports = summaries.SelectMany(summary => summary.Reports).ToList();
                 if (reports.Count == 0 || reports.Any(report => !report.Success)) {
@@ -166,12 +172,23 @@ namespace HostKit.Benchmarks
             }
         }
 
+        // How many of the benchmark's keys a cache with the binding's bounds holds once each
+        // has been kept.
+        static int HeldOfKeys<TCache>() where TCache : struct, ICacheShape<TCache>
+        {
+            TCache cache = TCache.CreateWithBindingBounds();
+            foreach (string key in Input.Hits) cache.Keep(key, Input.Pairs[key]);
+            return Input.Hits.Count(key => cache.Find(key) != null);
+        }
+
         static void PrintCaches(List<BenchmarkReport> reports, int hits)
         {
-            Type[] caches = [typeof(LockFreeSlots), typeof(ConcurrentDictionaryShape), typeof(LockedDictionaryShape)];
-            Console.WriteLine("caches of translations, " + hits + " held keys (ns a call; ratio to the binding's)");
+            Type[] caches = [typeof(BindingCache), typeof(SetAssociativeSlots), typeof(LockedDictionary)];
+            int[] held = [HeldOfKeys<BindingCache>(), HeldOfKeys<SetAssociativeSlots>(), HeldOfKeys<LockedDictionary>()];
+            Console.WriteLine("caches of translations, " + hits + " keys (ns a call; ratio to the binding's)");
             Console.WriteLine("| case | " + string.Join(" | ", caches.Select(cache => cache.Name)) + " |");
             Console.WriteLine("|---|" + string.Concat(caches.Select(_ => "---|")));
+            Console.WriteLine("| keys held once each is kept | " + string.Join(" | ", held) + " |");
             foreach (string method in new[] { "Hit", "Miss", "Threads8", "Threads8Churn" }) {
                 double?[] medians = caches.Select(cache => MedianOf(reports, report =>
                     report.BenchmarkCase.Descriptor.WorkloadMethod.Name == method &&
