@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Concurrent;
 using System.Threading;
 
@@ -10,14 +11,17 @@ namespace HostKit
     // Bounded: at most a given number of pairs and a budget of characters for the keys and
     // translations held at once; a pair longer than a given length is never kept. Every
     // pair within the bounds is held until the cache is full; when a new pair would take
-    // it beyond either bound, the cache starts over, empty, with just that pair.
+    // it beyond either bound, the cache starts over with a new dictionary holding just that
+    // pair, made as large as the full one (emptying that one and growing it again costs
+    // twice as much a pair stored).
     //
     // Thread-safe: a lookup reads the dictionary without a lock (ConcurrentDictionary); pairs
     // are stored one at a time under a lock, which keeps the counts of pairs and characters
-    // exact, so that what the cache holds never exceeds its bounds.
+    // exact, so that what the cache holds never exceeds its bounds. Threads still reading
+    // a dictionary that was replaced finish on it.
     internal sealed class TranslationCache
     {
-        readonly ConcurrentDictionary<string, string> pairs = new ConcurrentDictionary<string, string>();
+        ConcurrentDictionary<string, string> pairs = new ConcurrentDictionary<string, string>();
         readonly object storing = new object();
         readonly int pairLimit;
         readonly int characterBudget;
@@ -44,7 +48,7 @@ namespace HostKit
             get
             {
                 int held = 0;
-                foreach (var pair in pairs) held += pair.Key.Length + pair.Value.Length;
+                foreach (var pair in Volatile.Read(ref pairs)) held += pair.Key.Length + pair.Value.Length;
                 return held;
             }
         }
@@ -52,7 +56,7 @@ namespace HostKit
         // The translation kept for key, or null.
         public string? Find(string key)
         {
-            return pairs.TryGetValue(key, out string? translation) ? translation : null;
+            return Volatile.Read(ref pairs).TryGetValue(key, out string? translation) ? translation : null;
         }
 
         // Keeps translation as key's, where the bounds allow.
@@ -64,7 +68,7 @@ namespace HostKit
                 // Another thread may have kept it since this one looked.
                 if (pairs.ContainsKey(key)) return;
                 if (heldPairs == pairLimit || heldCharacters + characters > characterBudget) {
-                    pairs.Clear();
+                    Volatile.Write(ref pairs, new ConcurrentDictionary<string, string>(Environment.ProcessorCount, heldPairs));
                     heldPairs = 0;
                     Volatile.Write(ref heldCharacters, 0);
                 }
