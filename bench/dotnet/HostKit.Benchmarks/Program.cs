@@ -189,12 +189,17 @@ namespace HostKit.Benchmarks
             Console.WriteLine("| case | " + string.Join(" | ", caches.Select(cache => cache.Name)) + " |");
             Console.WriteLine("|---|" + string.Concat(caches.Select(_ => "---|")));
             Console.WriteLine("| keys held once each is kept | " + string.Join(" | ", held) + " |");
-            foreach (string method in new[] { "Hit", "Miss", "Threads8", "Threads8Churn" }) {
+            (string Method, string Label)[] cases = [
+                ("Hit", "hit"), ("Miss", "miss: looked up, then kept"),
+                ("Threads8", "8 threads, hits (the run's time over all their calls)"),
+                ("Threads8Churn", "8 threads, one key in 16 new"),
+            ];
+            foreach ((string method, string label) in cases) {
                 double?[] medians = caches.Select(cache => MedianOf(reports, report =>
                     report.BenchmarkCase.Descriptor.WorkloadMethod.Name == method &&
                     report.BenchmarkCase.Descriptor.Type.IsGenericType &&
                     report.BenchmarkCase.Descriptor.Type.GetGenericArguments()[0] == cache)).ToArray();
-                Console.WriteLine("| " + method + " | " +
+                Console.WriteLine("| " + label + " | " +
                                   string.Join(" | ", medians.Select(median => Nanoseconds(median) + " (" + Ratio(median, medians[0]) + ")")) +
                                   " |");
             }
