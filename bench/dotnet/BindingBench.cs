@@ -10,6 +10,7 @@
 using System;
 using System.Collections.Generic;
 using System.Diagnostics;
+using System.Globalization;
 using System.IO;
 using System.Resources;
 using System.Text;
@@ -105,7 +106,7 @@ static class BindingBench
                     }
                     string title = Figures.Titles[Array.IndexOf(Figures.Names, row.Figure)];
                     Console.WriteLine("| {0} | {1} | {2} | {3:F3}x |", title, Duration(ours), Duration(anchor), ours / anchor);
-                    figures.WriteLine("{0}\t{1:R}\t{2:R}", row.Figure, ours, anchor);
+                    figures.WriteLine(string.Format(CultureInfo.InvariantCulture, "{0}\t{1:R}\t{2:R}", row.Figure, ours, anchor));
                 }
             }
         } finally {

@@ -1,7 +1,8 @@
 // The binding's benchmarks on .NET. Run from a directory whose en.mo is the catalogue
-// given as the argument; prints BenchmarkDotNet's tables, then one of ours, anchor and
-// ratio (medians) for each figure, with the Mono run's figures beside them when FIGURES
-// (written by the benchmark under Mono) is given, and one of the caches of translations.
+// given as the argument; prints a table of ours, anchor and ratio (medians) for each
+// figure, with the Mono run's figures beside them when FIGURES (written by the benchmark
+// under Mono) is given, and one of the caches of translations. BenchmarkDotNet's log and
+// its own tables (with the memory each call allocates) go to artifacts/ there.
 //
 //     dotnet HostKit.Benchmarks.dll CATALOGUE.mo [--mono FIGURES] [--brief]
 //
@@ -59,8 +60,7 @@ namespace HostKit.Benchmarks
                     Console.Error.WriteLine(disagreement);
                     return 1;
                 }
-                // BenchmarkDotNet's own account and tables go to its artifacts folder in the
-                // current directory (no logger on the console); the console gets ours.
+                // No logger on the console: it gets our tables only.
                 string artifacts = Path.Combine(Environment.CurrentDirectory, "artifacts");
                 IConfig defaults = DefaultConfig.Instance;
                 // A measurement: a fixed number of iterations of 0.1 s after a warm-up, so that
@@ -117,7 +117,8 @@ namespace HostKit.Benchmarks
             return null;
         }
 
-        // Seconds per call of ours and of the anchor, by figure, from the Mono run.
+        // Nanoseconds a call of ours and of the anchor, by figure, from the Mono run's
+        // figures (seconds).
         static Dictionary<string, (double Ours, double Anchor)> ReadFigures(string path)
         {
             var figures = new Dictionary<string, (double, double)>();
