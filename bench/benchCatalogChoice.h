@@ -1,6 +1,6 @@
 // The catalogue the host's-path benchmarks translate with: a real one of the system
-// when there is one, else the generated one. Both the C-interface benchmark and the
-// Mono benchmark take the same file and the same keys.
+// when there is one, else the generated one. The C-interface benchmark and the
+// binding's benchmarks take the same file and the same keys.
 #pragma once
 
 #include <string>

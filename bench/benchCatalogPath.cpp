@@ -1,5 +1,5 @@
 // Prints the path of the catalogue the host's-path benchmarks translate with, for the
-// Mono benchmark, which takes the same one.
+// binding's benchmarks (on .NET and under Mono), which take the same one.
 #include <cstdio>
 
 #include "benchCatalogChoice.h"

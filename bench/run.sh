@@ -3,9 +3,11 @@
 # anchor and ratio.
 #
 #   bench/run.sh [BUILD_DIR]           a measurement: 10 repetitions each, interleaved at
-#                                      random, the shortest taken (default build/bench)
-#   bench/run.sh --brief [BUILD_DIR]   one iteration of each, quietly: proves they still
-#                                      run (CI); fails when one fails, showing its output
+#                                      random, the shortest taken (default build/bench);
+#                                      the binding's on .NET: 25 iterations of 0.1 s, medians
+#   bench/run.sh --brief [BUILD_DIR]   one iteration of each (BenchmarkDotNet's dry job),
+#                                      quietly: proves they still run (CI); fails when one
+#                                      fails, showing its output
 #
 # The figures are no test verdict: this script fails only when a benchmark cannot run.
 set -uo pipefail
@@ -42,29 +44,51 @@ while IFS=$'\t' read -r name executable; do
   fi
 done <"$list"
 
-# The binding under Mono, where Mono is present: compiled with the binding's own source,
-# run from a directory whose en.mo is the catalogue of the host's-path benchmarks.
-if command -v mcs >/dev/null && command -v mono >/dev/null; then
-  work=$build/bench/binding
+# The binding: its benchmarks on .NET (BenchmarkDotNet) where the .NET SDK is present,
+# and under Mono where Mono is present too, both run from a directory whose en.mo is the
+# catalogue of the host's-path benchmarks, against the native library of this build.
+# Everything they build and write stays under $build/bench/dotnet.
+if command -v dotnet >/dev/null; then
+  dotnet_out=$build/bench/dotnet
+  work=$dotnet_out/run
   mkdir -p "$work"
+  export DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1
+  build_binding_bench() {
+    dotnet build "$1" -c Release --artifacts-path "$dotnet_out" >"$work/$2.build.log" 2>&1
+  }
   if catalogue=$("$build/bench/benchCatalogPath") && cp "$catalogue" "$work/en.mo" &&
-    mcs -nologo -unsafe -optimize+ -target:exe -out:"$work/BindingBench.exe" \
-      bindings/dotnet/HostKit.cs bench/dotnet/BindingBench.cs >"$work/compile.log" 2>&1; then
-    $brief || echo "=== binding (Mono), $catalogue"
-    if (cd "$work" && LD_LIBRARY_PATH="$build/src" TMPDIR="$PWD" mono BindingBench.exe en.mo \
-      $($brief && echo --brief)) >"$work/run.log" 2>&1; then
-      if $brief; then echo "binding (Mono): ran"; else cat "$work/run.log"; fi
+    build_binding_bench bench/dotnet/HostKit.Benchmarks HostKit.Benchmarks; then
+    mono_figures=()
+    if command -v mono >/dev/null; then
+      if build_binding_bench bench/dotnet/BindingBench.csproj BindingBench &&
+        (cd "$work" && LD_LIBRARY_PATH="$build/src" TMPDIR="$PWD" \
+          mono "$dotnet_out/bin/BindingBench/release/BindingBench.exe" en.mo mono.tsv \
+          $($brief && echo --brief)) >"$work/mono.log" 2>&1; then
+        if $brief; then echo "binding (Mono): ran"; else echo "=== binding (Mono), $catalogue"; cat "$work/mono.log"; fi
+        mono_figures=(--mono mono.tsv)
+      else
+        echo "binding (Mono): FAILED"
+        cat "$work/BindingBench.build.log" "$work/mono.log" 2>/dev/null
+        status=1
+      fi
     else
-      echo "binding (Mono): FAILED"
-      cat "$work/run.log"
+      echo "binding (Mono): skipped, mono is absent"
+    fi
+    if (cd "$work" && LD_LIBRARY_PATH="$build/src" TMPDIR="$PWD" \
+      dotnet "$dotnet_out/bin/HostKit.Benchmarks/release/HostKit.Benchmarks.dll" en.mo "${mono_figures[@]}" \
+      $($brief && echo --brief)) >"$work/dotnet.log" 2>&1; then
+      if $brief; then echo "binding (.NET): ran"; else echo "=== binding (.NET), $catalogue"; cat "$work/dotnet.log"; fi
+    else
+      echo "binding (.NET): FAILED"
+      cat "$work/dotnet.log"
       status=1
     fi
   else
-    echo "binding (Mono): FAILED to prepare"
-    cat "$work/compile.log" 2>/dev/null
+    echo "binding (.NET): FAILED to prepare"
+    cat "$work/HostKit.Benchmarks.build.log" 2>/dev/null
     status=1
   fi
 else
-  echo "binding (Mono): skipped, mcs or mono is absent"
+  echo "binding (.NET and Mono): skipped, the .NET SDK (dotnet) is absent"
 fi
 exit $status

@@ -1,74 +1,31 @@
 // The binding under Mono against what a .NET host would otherwise use: translations
 // against ResourceManager.GetString on a .resources file written with ResourceWriter
-// from the same pairs, conversions against Encoding.UTF8. Run from a directory whose
-// en.mo is the catalogue given as the argument; prints the figures as a table of ours,
-// anchor and ratio.
+// from the same pairs, conversions against Encoding.UTF8 and Encoding.GetEncoding(1252).
+// Run from a directory whose en.mo is the catalogue given as the argument; prints the
+// figures as a table of ours, anchor and ratio, and writes them to FIGURES (figure,
+// seconds per call of ours and of the anchor, tab-separated) for the table of both
+// runtimes.
 //
-//     mono BindingBench.exe CATALOGUE.mo [--brief]
+//     mono BindingBench.exe CATALOGUE.mo FIGURES [--brief]
 using System;
 using System.Collections.Generic;
 using System.Diagnostics;
+using System.Globalization;
 using System.IO;
 using System.Resources;
 using System.Text;
+using HostKit;
+using HostKit.Benchmarks;
 
 static class BindingBench
 {
-    // The keys of a catalogue the library looks up as they are: no gettext context, no
-    // leading tag ("m|"), a non-empty first translation form.
-    static List<string> CatalogueKeys(string path)
+    // The time per call of one round of calls calls.
+    static double Timed(int calls, Action<int> body)
     {
-        byte[] image = File.ReadAllBytes(path);
-        var keys = new List<string>();
-        Func<int, int> word = at => BitConverter.ToInt32(image, at);
-        int count = word(8), originals = word(12), translations = word(16);
-        Encoding latin = Encoding.GetEncoding(28591);
-        for (int i = 0; i < count; ++i) {
-            int keyLength = word(originals + 8 * i), keyOffset = word(originals + 8 * i + 4);
-            int textLength = word(translations + 8 * i);
-            string key = latin.GetString(image, keyOffset, keyLength);
-            int nul = key.IndexOf('\0');
-            if (nul >= 0) key = key.Substring(0, nul);
-            if (key.Length == 0 || textLength == 0 || key.IndexOf('\u0004') >= 0 || HasTag(key)) continue;
-            bool ascii = true;
-            foreach (char c in key) ascii &= c < 0x80;
-            if (ascii) keys.Add(key);
-        }
-        return keys;
-    }
-
-    static bool HasTag(string key)
-    {
-        if (!char.IsLetter(key[0]) || key[0] >= 0x80) return false;
-        for (int i = 1; i < 4 && i < key.Length; ++i) {
-            if (key[i] == '|') return true;
-            if (!char.IsLetterOrDigit(key[i]) || key[i] >= 0x80) return false;
-        }
-        return false;
-    }
-
-    static void Shuffle(List<string> list, int seed)
-    {
-        var random = new Random(seed);
-        for (int i = list.Count - 1; i > 0; --i) {
-            int j = random.Next(i + 1);
-            string kept = list[i];
-            list[i] = list[j];
-            list[j] = kept;
-        }
-    }
-
-    // The shortest time per call of rounds rounds, each making calls calls.
-    static double Shortest(int rounds, int calls, Action<int> body)
-    {
-        double best = double.MaxValue;
-        for (int round = 0; round < rounds; ++round) {
-            var watch = Stopwatch.StartNew();
-            for (int i = 0; i < calls; ++i) body(i);
-            watch.Stop();
-            best = Math.Min(best, watch.Elapsed.TotalSeconds / calls);
-        }
-        return best;
+        var watch = Stopwatch.StartNew();
+        for (int i = 0; i < calls; ++i) body(i);
+        watch.Stop();
+        return watch.Elapsed.TotalSeconds / calls;
     }
 
     static string Duration(double seconds)
@@ -80,83 +37,77 @@ static class BindingBench
     {
         public string Figure;
         public Action<int> Ours, Anchor;
-        public double Target;
     }
 
     static int sink;
 
     static int Main(string[] args)
     {
-        bool brief = args.Length > 1 && args[1] == "--brief";
-        List<string> candidates = CatalogueKeys(args[0]);
-        var hits = new List<string>();
-        var pairs = new Dictionary<string, string>();
-        foreach (string key in candidates) {
-            string translation = HostKit.Library.Translate(key);
-            if (translation == key || pairs.ContainsKey(key)) continue;
-            hits.Add(key);
-            pairs.Add(key, translation);
-        }
-        if (hits.Count < 100) {
+        bool brief = args.Length > 2 && args[2] == "--brief";
+        var input = new BenchInput(args[0]);
+        if (input.Hits.Count < 100) {
             Console.Error.WriteLine("too few keys translate in " + args[0]);
             return 1;
         }
-        Shuffle(hits, 2024);
-        var misses = new List<string>();
-        foreach (string key in hits) misses.Add(key + " [not translated]");
+        List<string> hits = input.Hits, misses = input.Misses;
 
         string directory = Path.Combine(Path.GetTempPath(), "hostkit-binding-bench-" + Process.GetCurrentProcess().Id);
         Directory.CreateDirectory(directory);
         try {
-            using (var writer = new ResourceWriter(Path.Combine(directory, "pairs.resources"))) {
-                foreach (KeyValuePair<string, string> pair in pairs) writer.AddResource(pair.Key, pair.Value);
-            }
-            ResourceManager resources = ResourceManager.CreateFileBasedResourceManager("pairs", directory, null);
+            ResourceManager resources = input.WriteResources(directory);
             foreach (string key in hits) {
-                if (resources.GetString(key) != pairs[key] || HostKit.Library.Translate(key) != pairs[key]) {
+                if (resources.GetString(key) != input.Pairs[key] || Library.Translate(key) != input.Pairs[key]) {
                     Console.Error.WriteLine("the two sides disagree on " + key);
                     return 1;
                 }
             }
 
-            const string text = "Gr\u00f6\u00dfe: 1234 Bytes \u2013 Datei \u00fcbersprungen, \u00e9t\u00e9 \u20ac";
-            string fortyChars = text.Substring(0, 40);
-            byte[] fortyBytes = Encoding.UTF8.GetBytes(fortyChars);
-            if (Convert.ToBase64String(HostKit.Library.ToNarrow(fortyChars, 65001)) != Convert.ToBase64String(fortyBytes) ||
-                HostKit.Library.ToWide(fortyBytes, 65001) != fortyChars) {
-                Console.Error.WriteLine("the binding and Encoding.UTF8 disagree");
+            string text = BenchInput.Text;
+            Encoding western = Encoding.GetEncoding(1252);
+            byte[] utf8 = Encoding.UTF8.GetBytes(text), cp1252 = western.GetBytes(text);
+            if (Convert.ToBase64String(Library.ToNarrow(text, 65001)) != Convert.ToBase64String(utf8) ||
+                Library.ToWide(utf8, 65001) != text ||
+                Convert.ToBase64String(Library.ToNarrow(text, 1252)) != Convert.ToBase64String(cp1252) ||
+                Library.ToWide(cp1252, 1252) != text) {
+                Console.Error.WriteLine("the binding and the encodings of the runtime disagree");
                 return 1;
             }
             int n = hits.Count;
             var rows = new[] {
-                new Row { Figure = "HostKit.Library.Translate, hit, vs ResourceManager.GetString",
-                          Ours = i => sink += HostKit.Library.Translate(hits[i % n]).Length,
-                          Anchor = i => sink += resources.GetString(hits[i % n]).Length, Target = 2.0 },
-                new Row { Figure = "HostKit.Library.Translate, miss, vs ResourceManager.GetString(key) ?? key",
-                          Ours = i => sink += HostKit.Library.Translate(misses[i % n]).Length,
-                          Anchor = i => sink += (resources.GetString(misses[i % n]) ?? misses[i % n]).Length,
-                          Target = 1.0 },
-                new Row { Figure = "HostKit.Library.ToNarrow 65001, 40 chars, vs Encoding.UTF8.GetBytes",
-                          Ours = i => sink += HostKit.Library.ToNarrow(fortyChars, 65001).Length,
-                          Anchor = i => sink += Encoding.UTF8.GetBytes(fortyChars).Length, Target = 1.5 },
-                new Row { Figure = "HostKit.Library.ToWide 65001, 40 chars, vs Encoding.UTF8.GetString",
-                          Ours = i => sink += HostKit.Library.ToWide(fortyBytes, 65001).Length,
-                          Anchor = i => sink += Encoding.UTF8.GetString(fortyBytes).Length, Target = 1.5 },
+                new Row { Figure = Figures.TranslateHit,
+                          Ours = i => sink += Library.Translate(hits[i % n]).Length,
+                          Anchor = i => sink += resources.GetString(hits[i % n]).Length },
+                new Row { Figure = Figures.TranslateMiss,
+                          Ours = i => sink += Library.Translate(misses[i % n]).Length,
+                          Anchor = i => sink += (resources.GetString(misses[i % n]) ?? misses[i % n]).Length },
+                new Row { Figure = Figures.NarrowUtf8,
+                          Ours = i => sink += Library.ToNarrow(text, 65001).Length,
+                          Anchor = i => sink += Encoding.UTF8.GetBytes(text).Length },
+                new Row { Figure = Figures.WideUtf8,
+                          Ours = i => sink += Library.ToWide(utf8, 65001).Length,
+                          Anchor = i => sink += Encoding.UTF8.GetString(utf8).Length },
+                new Row { Figure = Figures.Narrow1252,
+                          Ours = i => sink += Library.ToNarrow(text, 1252).Length,
+                          Anchor = i => sink += western.GetBytes(text).Length },
+                new Row { Figure = Figures.Wide1252,
+                          Ours = i => sink += Library.ToWide(cp1252, 1252).Length,
+                          Anchor = i => sink += western.GetString(cp1252).Length },
             };
             int calls = brief ? 10 : 200000;
             int rounds = brief ? 1 : 15;
-            Console.WriteLine("| figure | ours | anchor | ratio | target |\n|---|---|---|---|---|");
-            foreach (Row row in rows) {
-                // Interleaved, a round of each in turn, so that both see the same machine.
-                double ours = double.MaxValue, anchor = double.MaxValue;
-                for (int round = 0; round < rounds; ++round) {
-                    ours = Math.Min(ours, Shortest(1, calls, row.Ours));
-                    anchor = Math.Min(anchor, Shortest(1, calls, row.Anchor));
+            Console.WriteLine("| figure | ours | anchor | ratio |\n|---|---|---|---|");
+            using (var figures = new StreamWriter(args[1])) {
+                foreach (Row row in rows) {
+                    // Interleaved, a round of each in turn, so that both see the same machine.
+                    double ours = double.MaxValue, anchor = double.MaxValue;
+                    for (int round = 0; round < rounds; ++round) {
+                        ours = Math.Min(ours, Timed(calls, row.Ours));
+                        anchor = Math.Min(anchor, Timed(calls, row.Anchor));
+                    }
+                    string title = Figures.Titles[Array.IndexOf(Figures.Names, row.Figure)];
+                    Console.WriteLine("| {0} | {1} | {2} | {3:F3}x |", title, Duration(ours), Duration(anchor), ours / anchor);
+                    figures.WriteLine(string.Format(CultureInfo.InvariantCulture, "{0}\t{1:R}\t{2:R}", row.Figure, ours, anchor));
                 }
-                double ratio = ours / anchor;
-                string verdict = brief ? "too few iterations to judge" : ratio <= row.Target ? "met" : "MISSED";
-                Console.WriteLine("| {0} | {1} | {2} | {3:F3}x | <= {4:F2}x ({5}) |", row.Figure, Duration(ours),
-                                  Duration(anchor), ratio, row.Target, verdict);
             }
         } finally {
             Directory.Delete(directory, true);

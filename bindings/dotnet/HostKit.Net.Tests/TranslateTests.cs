@@ -43,7 +43,7 @@ namespace HostKit.Tests
         }
 
         // Threads translating far more distinct keys than the cache holds (its 16,384
-        // slots and its 1,048,576 characters): the catalogue's translations and the keys
+        // pairs and its 1,048,576 characters): the catalogue's translations and the keys
         // without one come back right every time, the first time and from the cache, and
         // the table above still does after the cache started over.
         [Fact]

@@ -6,7 +6,7 @@ namespace HostKit.Tests
     // The binding's cache of translations, with small bounds.
     public class TranslationCacheTests
     {
-        // Far more keys than its slots and its budget of characters: every answer it gives
+        // Far more keys than its pairs and its budget of characters: every answer it gives
         // is the one kept for that key, what it counts never exceeds the budget, a pair just
         // kept is found, a pair too long is not.
         [Fact]
@@ -36,7 +36,7 @@ namespace HostKit.Tests
 
         // Threads that read and keep overlapping keys, replacing each other's pairs and
         // starting the cache over, only ever find the right translation; once they are done
-        // the count is exactly what the slots hold, within the budget.
+        // the count is exactly what its pairs hold, within the budget.
         [Fact]
         public void AnswersRightOnThreads()
         {

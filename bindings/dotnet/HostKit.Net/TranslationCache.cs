@@ -1,5 +1,5 @@
-// The cache predates nullable annotations; its null means "not kept".
-#nullable disable
+using System;
+using System.Collections.Concurrent;
 using System.Threading;
 
 namespace HostKit
@@ -8,123 +8,74 @@ namespace HostKit
     // key: the catalogue never changes once the entry object has selected it, so a key's
     // translation stays the same for the life of the process.
     //
-    // Bounded: a fixed number of slots, two for each set of hashes, and a budget of
-    // characters for the keys and translations held at once; a pair longer than a given
-    // length is never kept. A new pair takes an empty slot of its set, else replaces one of
-    // the two. When a pair would take the characters beyond the budget, the cache starts
-    // over with a new, empty table holding just that pair.
+    // Bounded: at most a given number of pairs and a budget of characters for the keys and
+    // translations held at once; a pair longer than a given length is never kept. Every
+    // pair within the bounds is held until the cache is full; when a new pair would take
+    // it beyond either bound, the cache starts over with a new dictionary holding just that
+    // pair, made as large as the full one (emptying that one and growing it again costs
+    // twice as much a pair stored).
     //
-    // Thread-safe without a lock: pairs are immutable, and slots and the table are read
-    // and written as single references, so a reader sees a whole pair or none. A slot is
-    // swapped atomically and the replaced pair's characters are given back, so the count
-    // is what the slots hold plus the pairs being stored at that moment, and a pair is
-    // stored only when its characters, counted first, stay within the budget: what a table
-    // holds never exceeds it. Threads still reading a dropped table finish on it.
+    // Thread-safe: a lookup reads the dictionary without a lock (ConcurrentDictionary); pairs
+    // are stored one at a time under a lock, which keeps the counts of pairs and characters
+    // exact, so that what the cache holds never exceeds its bounds. Threads still reading
+    // a dictionary that was replaced finish on it.
     internal sealed class TranslationCache
     {
-        sealed class Pair
-        {
-            public readonly string Key;
-            public readonly string Translation;
-            public readonly int Hash;
-
-            public Pair(string key, string translation, int hash)
-            {
-                Key = key;
-                Translation = translation;
-                Hash = hash;
-            }
-
-            public int Characters { get { return Key.Length + Translation.Length; } }
-        }
-
-        // One generation of the cache: its slots and the characters counted into them.
-        sealed class Table
-        {
-            public readonly Pair[] Slots;
-            public int Characters;
-
-            public Table(int slots)
-            {
-                Slots = new Pair[slots];
-            }
-        }
-
-        readonly int setMask;
-        readonly int slots;
+        ConcurrentDictionary<string, string> pairs = new ConcurrentDictionary<string, string>();
+        readonly object storing = new object();
+        readonly int pairLimit;
         readonly int characterBudget;
         readonly int longestPair;
-        Table table;
+        int heldPairs;
+        int heldCharacters;
 
-        // slots: a power of two, at least 2; characterBudget: the most characters of keys
-        // and translations held at once; longestPair: the longest pair (key plus
+        // pairLimit: the most pairs held at once; characterBudget: the most characters of
+        // keys and translations held at once; longestPair: the longest pair (key plus
         // translation, in characters) that is kept at all.
-        public TranslationCache(int slots, int characterBudget, int longestPair)
+        public TranslationCache(int pairLimit, int characterBudget, int longestPair)
         {
-            this.slots = slots;
-            setMask = slots / 2 - 1;
+            this.pairLimit = pairLimit;
             this.characterBudget = characterBudget;
             this.longestPair = longestPair;
-            table = new Table(slots);
         }
 
-        // For tests: the characters the current table counts, and those its slots hold
-        // (the same whenever no pair is being stored).
-        internal int CountedCharacters { get { return Volatile.Read(ref table).Characters; } }
+        // For tests: the characters the cache counts, and those its pairs hold (the same
+        // whenever no pair is being stored).
+        internal int CountedCharacters => Volatile.Read(ref heldCharacters);
 
         internal int HeldCharacters
         {
             get
             {
                 int held = 0;
-                foreach (Pair pair in Volatile.Read(ref table).Slots) {
-                    if (pair != null) held += pair.Characters;
-                }
+                foreach (var pair in Volatile.Read(ref pairs)) held += pair.Key.Length + pair.Value.Length;
                 return held;
             }
         }
 
-        static int HashOf(string key)
-        {
-            int hash = key.GetHashCode();
-            return hash ^ (hash >> 15);
-        }
-
         // The translation kept for key, or null.
-        public string Find(string key)
+        public string? Find(string key)
         {
-            int hash = HashOf(key);
-            Pair[] held = Volatile.Read(ref table).Slots;
-            int first = (hash & setMask) * 2;
-            Pair pair = Volatile.Read(ref held[first]);
-            if (pair != null && pair.Hash == hash && string.Equals(pair.Key, key)) return pair.Translation;
-            pair = Volatile.Read(ref held[first + 1]);
-            if (pair != null && pair.Hash == hash && string.Equals(pair.Key, key)) return pair.Translation;
-            return null;
+            return Volatile.Read(ref pairs).TryGetValue(key, out string? translation) ? translation : null;
         }
 
         // Keeps translation as key's, where the bounds allow.
         public void Keep(string key, string translation)
         {
-            if (key.Length + translation.Length > longestPair) return;
-            var pair = new Pair(key, translation, HashOf(key));
-            Table current = Volatile.Read(ref table);
-            if (Interlocked.Add(ref current.Characters, pair.Characters) > characterBudget) {
-                // Full: a fresh table takes this pair; the old one is dropped whole (threads
-                // still reading it finish on it).
-                Interlocked.Add(ref current.Characters, -pair.Characters);
-                var fresh = new Table(slots);
-                fresh.Characters = pair.Characters;
-                fresh.Slots[(pair.Hash & setMask) * 2] = pair;
-                Interlocked.CompareExchange(ref table, fresh, current);
-                return;
+            int characters = key.Length + translation.Length;
+            if (characters > longestPair) return;
+            lock (storing) {
+                // Another thread may have kept it since this one looked.
+                if (pairs.ContainsKey(key)) return;
+                if (heldPairs == pairLimit || heldCharacters + characters > characterBudget) {
+                    Volatile.Write(ref pairs, new ConcurrentDictionary<string, string>(Environment.ProcessorCount, heldPairs));
+                    heldPairs = 0;
+                    Volatile.Write(ref heldCharacters, 0);
+                }
+                pairs[key] = translation;
+                ++heldPairs;
+                Volatile.Write(ref heldCharacters, heldCharacters + characters);
             }
-            int first = (pair.Hash & setMask) * 2;
-            int slot = Volatile.Read(ref current.Slots[first]) == null ? first
-                       : Volatile.Read(ref current.Slots[first + 1]) == null ? first + 1
-                       : first + ((pair.Hash >> 24) & 1);
-            Pair replaced = Interlocked.Exchange(ref current.Slots[slot], pair);
-            if (replaced != null) Interlocked.Add(ref current.Characters, -replaced.Characters);
         }
     }
 }

@@ -1,0 +1,29 @@
+// The figures of the binding's benchmarks, named alike under Mono and on .NET so that
+// the two runs make one table.
+namespace HostKit.Benchmarks
+{
+    internal static class Figures
+    {
+        public const string TranslateHit = "translate-hit";
+        public const string TranslateMiss = "translate-miss";
+        public const string NarrowUtf8 = "narrow-65001";
+        public const string WideUtf8 = "wide-65001";
+        public const string Narrow1252 = "narrow-1252";
+        public const string Wide1252 = "wide-1252";
+
+        // Each figure in the table's order: its name, what it compares, the most the ratio
+        // of ours to the anchor may be.
+        public static readonly string[] Names = { TranslateHit, TranslateMiss, NarrowUtf8, WideUtf8, Narrow1252, Wide1252 };
+
+        public static readonly string[] Titles = {
+            "`Library.Translate` hit, real keys shuffled, vs `ResourceManager.GetString`",
+            "`Library.Translate` miss vs `ResourceManager.GetString(key) ?? key`",
+            "`Library.ToNarrow` 65001, 40 chars, vs `Encoding.UTF8.GetBytes`",
+            "`Library.ToWide` 65001, 40 chars' bytes, vs `Encoding.UTF8.GetString`",
+            "`Library.ToNarrow` 1252, 40 chars, vs the 1252 encoding's `GetBytes`",
+            "`Library.ToWide` 1252, 40 bytes, vs the 1252 encoding's `GetString`",
+        };
+
+        public static readonly double[] Targets = { 1.0, 1.0, 2.0, 2.0, 2.0, 2.0 };
+    }
+}
