@@ -7,12 +7,19 @@
 // one write, "thread <t> report <k>" and its line end. A translation of "Date:" must
 // give the catalogue's word or, once the translator is released, the key; anything
 // else ends the process with status 3.
+//
+// The scenarios "held" and "slow" call exit(0) while a thread is inside a translation,
+// its converter reading the catalogue's image: "held" keeps it there until the library's
+// exit code has run, "slow" for a moment into the exit. Either way the image must still
+// be there when the converter reads it, and the translation must give the catalogue's
+// word (status 3 otherwise, 5 when it never ends).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -63,21 +70,86 @@ int stuck() {
     std::exit(0);
 }
 
+// The scenarios "held" and "slow": one translation whose converter stops before it reads
+// its source, which lies in the catalogue's image, until the exit has gone far enough.
+enum class Hold { none, untilTheLibrarysExitCodeHasRun, forAMomentIntoTheExit };
+Hold gHold = Hold::none;
+std::atomic<bool> gInside{false};
+std::atomic<bool> gExitBegun{false};
+std::atomic<bool> gLibraryExitCodeHasRun{false};
+std::atomic<bool> gTranslated{false};
+// Kept in plain storage: a std::wstring here would be destroyed by the exit before the
+// last exit function reads it.
+wchar_t gTranslation[16];
+
+int widenOnceHeld(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
+                  platform::ConversionError* error) {
+    if (!gInside.exchange(true)) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const std::atomic<bool>& until =
+            gHold == Hold::untilTheLibrarysExitCodeHasRun ? gLibraryExitCodeHasRun : gExitBegun;
+        while (!until.load() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+        // Long enough for the library's exit code to free whatever it does not wait for.
+        if (gHold == Hold::forAMomentIntoTheExit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return platform::systemConverters().multiByteToWide(codePage, source, out, capacity, error);
+}
+
+// Registered in main, after the library's exit functions, so it runs before them.
+void noteTheExitBegun() { gExitBegun.store(true); }
+
+int held(Hold hold) {
+    gHold = hold;
+    platform::convertersForTesting().multiByteToWide = widenOnceHeld;
+    std::atexit(noteTheExitBegun);
+    std::thread([] {
+        const std::wstring translation = translate("Date:");
+        translation.copy(gTranslation, std::size(gTranslation) - 1);
+        gTranslated.store(true);
+    }).detach();
+    while (!gInside.load()) std::this_thread::yield();
+    std::exit(0);
+}
+
+// The held translation, after the library's exit code: it must end, with the catalogue's
+// word read from an image that was not freed under it.
+void finishTheHeldTranslation() {
+    gLibraryExitCodeHasRun.store(true);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gTranslated.load() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    if (!gTranslated.load()) {
+        std::fputs("the held translation never ended\n", stderr);
+        std::_Exit(5);
+    }
+    if (std::wstring(gTranslation) != L"D\u00EDa:") {
+        std::fputs("the held translation is not the catalogue's word\n", stderr);
+        std::_Exit(3);
+    }
+}
+
 // Registered ahead of the library's own exit functions, so it runs after them, the log's
 // end marker included: the threads that go on meanwhile make the re-created log.
-void lingerAtExit() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+void afterTheLibrarysExitCode() {
+    if (gHold != Hold::none) {
+        finishTheHeldTranslation();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
 
-__attribute__((constructor(101))) void registerLingerAtExit() { std::atexit(lingerAtExit); }
+__attribute__((constructor(101))) void registerAfterTheLibrarysExitCode() { std::atexit(afterTheLibrarysExitCode); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string scenario = argc == 4 ? argv[1] : "";
-    if (scenario != "race" && scenario != "stuck") return 2;
+    if (scenario != "race" && scenario != "stuck" && scenario != "held" && scenario != "slow") return 2;
     test::useTemporaryDirectory(argv[2]);
     std::filesystem::current_path(argv[3]);
     if (!processTranslator().selectCatalog("en")) return 4;
     if (scenario == "stuck") return stuck();
+    if (scenario == "held") return held(Hold::untilTheLibrarysExitCodeHasRun);
+    if (scenario == "slow") return held(Hold::forAMomentIntoTheExit);
 
     for (int t = 0; t < kThreads; ++t) std::thread(logAndTranslate, t).detach();
     for (int t = 0; t < kThreads; ++t) {
