@@ -127,6 +127,16 @@ void finishTheHeldTranslation() {
     }
 }
 
+}  // namespace
+
+#ifdef __SANITIZE_ADDRESS__
+// Read by LeakSanitizer at exit: off in the scenarios "held" and "slow", where a catalogue
+// that a translation still held when the wait ran out is kept for good, by design.
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off() { return gHold != Hold::none ? 1 : 0; }
+#endif
+
+namespace {
+
 // Registered ahead of the library's own exit functions, so it runs after them, the log's
 // end marker included: the threads that go on meanwhile make the re-created log.
 void afterTheLibrarysExitCode() {
