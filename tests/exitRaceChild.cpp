@@ -9,10 +9,11 @@
 // else ends the process with status 3.
 //
 // The scenarios "held" and "slow" call exit(0) while a thread is inside a translation,
-// its converter reading the catalogue's image: "held" keeps it there until the library's
-// exit code has run, "slow" for a moment into the exit. Either way the image must still
-// be there when the converter reads it, and the translation must give the catalogue's
-// word (status 3 otherwise, 5 when it never ends).
+// its converter about to read the catalogue's image: "held" keeps it there until the
+// library's exit code has run, "slow" for a moment after the translator's release has
+// taken the catalogue away. Either way the image must still be there when the converter
+// reads it, and the translation must give the catalogue's word (status 3 otherwise, 5
+// when it never ends).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -72,10 +73,9 @@ int stuck() {
 
 // The scenarios "held" and "slow": one translation whose converter stops before it reads
 // its source, which lies in the catalogue's image, until the exit has gone far enough.
-enum class Hold { none, untilTheLibrarysExitCodeHasRun, forAMomentIntoTheExit };
+enum class Hold { none, untilTheLibrarysExitCodeHasRun, forAMomentAfterTheRelease };
 Hold gHold = Hold::none;
 std::atomic<bool> gInside{false};
-std::atomic<bool> gExitBegun{false};
 std::atomic<bool> gLibraryExitCodeHasRun{false};
 std::atomic<bool> gTranslated{false};
 // Kept in plain storage: a std::wstring here would be destroyed by the exit before the
@@ -86,22 +86,21 @@ int widenOnceHeld(std::uint32_t codePage, const char* source, wchar_t* out, int 
                   platform::ConversionError* error) {
     if (!gInside.exchange(true)) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const std::atomic<bool>& until =
-            gHold == Hold::untilTheLibrarysExitCodeHasRun ? gLibraryExitCodeHasRun : gExitBegun;
-        while (!until.load() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
-        // Long enough for the library's exit code to free whatever it does not wait for.
-        if (gHold == Hold::forAMomentIntoTheExit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto holding = [] {
+            if (gHold == Hold::untilTheLibrarysExitCodeHasRun) return !gLibraryExitCodeHasRun.load();
+            return processTranslator().currentCatalog() != nullptr;
+        };
+        while (holding() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+        // The release has taken the catalogue away: a moment for it to free what it does
+        // not wait for, well within the time it waits for a translation.
+        if (gHold == Hold::forAMomentAfterTheRelease) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return platform::systemConverters().multiByteToWide(codePage, source, out, capacity, error);
 }
 
-// Registered in main, after the library's exit functions, so it runs before them.
-void noteTheExitBegun() { gExitBegun.store(true); }
-
 int held(Hold hold) {
     gHold = hold;
     platform::convertersForTesting().multiByteToWide = widenOnceHeld;
-    std::atexit(noteTheExitBegun);
     std::thread([] {
         const std::wstring translation = translate("Date:");
         translation.copy(gTranslation, std::size(gTranslation) - 1);
@@ -159,7 +158,7 @@ int main(int argc, char** argv) {
     if (!processTranslator().selectCatalog("en")) return 4;
     if (scenario == "stuck") return stuck();
     if (scenario == "held") return held(Hold::untilTheLibrarysExitCodeHasRun);
-    if (scenario == "slow") return held(Hold::forAMomentIntoTheExit);
+    if (scenario == "slow") return held(Hold::forAMomentAfterTheRelease);
 
     for (int t = 0; t < kThreads; ++t) std::thread(logAndTranslate, t).detach();
     for (int t = 0; t < kThreads; ++t) {

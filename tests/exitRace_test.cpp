@@ -91,14 +91,17 @@ TEST(ExitRace, AThreadStoppedInsideATranslationDoesNotHangTheExit) {
 
 // A thread inside a translation when exit() is called, its converter about to read the
 // translation from the catalogue's image: held there until the library's exit code has
-// run, or for a moment into the exit. The image must outlive that read, waited for or
+// run, or for a moment after the translator's release has taken the catalogue away. The image must outlive that read, waited for or
 // kept. The catalogue is padded to a few MiB, so that its image is memory of its own,
 // which a premature free gives back to the system at once: the read then faults, with
 // or without a sanitizer.
 TEST(ExitRace, ATranslationUnderWayAtExitReadsACatalogueThatIsStillThere) {
+    const fs::path root = freshDirectory();
+    int run = 0;
     for (const char* scenario : {"held", "slow", "slow", "slow"}) {
         SCOPED_TRACE(scenario);
-        const fs::path temporary = freshDirectory();
+        // A directory per run: one that a child which crashed still holds cannot be removed.
+        const fs::path temporary = root / std::to_string(run++);
         const fs::path working = temporary / "work";
         fs::create_directories(working);
         fs::copy_file(kCatalog, working / "en.mo");
