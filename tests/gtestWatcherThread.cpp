@@ -2,12 +2,13 @@
 //
 // GoogleTest on Windows gives each thread that first uses its per-thread state (a
 // SCOPED_TRACE, a failure) a thread of its own that waits for that thread's end. For the
-// main thread that happens inside a test, often in its last milliseconds, and under wine a
-// process that ends while one of its threads is still starting is now and then killed by
-// SIGSEGV: the starting thread takes the signal that ends it before it has its thread
-// state (a 15-line program that starts a thread and returns does the same). So before the
-// first test the main thread's watcher is started, and the tests wait until it has run
-// its thread attach, past the start where the signal kills.
+// main thread that happens inside a test, often in its last milliseconds, and under wine
+// (seen with 32-bit programs) a process that ends while one of its threads is still
+// starting is now and then killed by SIGSEGV: the starting thread takes the signal that
+// ends it before it has its thread state (a 15-line program that starts a thread and
+// returns does the same). So before the first test the main thread's watcher is started,
+// and the tests wait until it has run its thread attach, past the start where the signal
+// kills.
 #include <windows.h>
 
 #include <gtest/gtest.h>
