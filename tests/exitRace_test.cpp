@@ -89,5 +89,27 @@ TEST(ExitRace, AThreadStoppedInsideATranslationDoesNotHangTheExit) {
     EXPECT_EQ(bytes.substr(offset), "before the exit\r\n-eof-\r\n");
 }
 
+// A thread inside a translation when exit() is called, its converter about to read the
+// translation from the catalogue's image: held there until the library's exit code has
+// run, or for a moment after the translator's release has taken the catalogue away. The image must outlive that read, waited for or
+// kept. The catalogue is padded to a few MiB, so that its image is memory of its own,
+// which a premature free gives back to the system at once: the read then faults, with
+// or without a sanitizer.
+TEST(ExitRace, ATranslationUnderWayAtExitReadsACatalogueThatIsStillThere) {
+    const fs::path root = freshDirectory();
+    int run = 0;
+    for (const char* scenario : {"held", "slow", "slow", "slow"}) {
+        SCOPED_TRACE(scenario);
+        // A directory per run: one that a child which crashed still holds cannot be removed.
+        const fs::path temporary = root / std::to_string(run++);
+        const fs::path working = temporary / "work";
+        fs::create_directories(working);
+        fs::copy_file(kCatalog, working / "en.mo");
+        fs::resize_file(working / "en.mo", 4 << 20);
+        const ChildRun child = runChild(kChild, scenario, temporary, working, kTimeLimit);
+        EXPECT_EQ(child.status, 0) << "the translation read a freed catalogue, or gave another text";
+    }
+}
+
 }  // namespace
 }  // namespace hostkit::test

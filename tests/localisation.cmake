@@ -36,7 +36,7 @@ add_custom_target(hostkit_test_catalogs ALL DEPENDS ${hostkit_test_catalogs})
 function(hostkit_add_test_in name directory)
   file(MAKE_DIRECTORY ${directory})
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE hostkit_core hostkit_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE hostkit_core hostkit_warnings hostkit_gtest)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   add_dependencies(${name} hostkit_test_catalogs)
   gtest_discover_tests(${name}

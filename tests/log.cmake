@@ -71,8 +71,7 @@ if(WIN32)
     add_test(NAME wine_locale_ru_RU COMMAND ${HOSTKIT_LOCALEDEF} -i ru_RU -f UTF-8 ${locale_dir}/ru_RU.UTF-8)
     set_tests_properties(wine_locale_ru_RU PROPERTIES FIXTURES_SETUP wineRussianLocale)
     add_executable(logFileCodePage_test logFileCodePage_test.cpp logTestSupport.cpp testEnvironment.cpp)
-    target_link_libraries(logFileCodePage_test PRIVATE
-      hostkit_core hostkit_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(logFileCodePage_test PRIVATE hostkit_core hostkit_warnings hostkit_gtest)
     target_compile_definitions(logFileCodePage_test PRIVATE
       HOSTKIT_LOG_CHILD="$<TARGET_FILE_NAME:logChild>"
       HOSTKIT_LOG_HOST_CHILD="$<TARGET_FILE_NAME:logHostChild>")

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -259,6 +261,82 @@ TEST(MessageCatalogFile, ALengthBeyondThirtyTwoBitsIsAFailedRead) {
     MessageCatalog catalog;
     EXPECT_FALSE(catalog.load(name));
     test::removeFile(name);
+}
+
+// The bytes this process has read from files so far, as Linux counts them ("rchar" of
+// /proc/self/io, which wine's processes reach through its drive Z:); nothing elsewhere.
+std::optional<std::uint64_t> bytesReadSoFar() {
+    for (const char* name : {"/proc/self/io", "Z:/proc/self/io"}) {
+        std::ifstream io(name);
+        std::string field;
+        std::uint64_t value = 0;
+        while (io >> field >> value) {
+            if (field == "rchar:") return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// Files that are no catalogue, as large as the format allows and beyond, made sparse: the
+// header is read and checked first, so neither their length is allocated nor more than
+// the header read. (Reading them whole took seconds and gigabytes.)
+TEST(MessageCatalogFile, AFileThatIsNoCatalogueIsNotReadBeyondItsHeader) {
+    constexpr std::uint64_t kLargest = 0xFFFFFFFFULL;  // the longest file the 32-bit offsets describe
+    const struct {
+        const char* what;
+        std::string start;
+        std::uint64_t length;
+    } cases[] = {
+        {"zeros, the largest length", "", kLargest},
+        {"a catalogue's source, the largest length", "msgid \"\"\nmsgstr \"\"\n", kLargest},
+        {"the magic number's bytes in another order", bytes({0x12, 0xDE, 0x95, 0x04}), kLargest},
+        {"zeros, a length beyond 32 bits", "", kLargest + 30},
+        {"a catalogue header, a length beyond 32 bits", header(false), kLargest + 30},
+        {"a catalogue header cut short", header(false).substr(0, 27), 27},
+    };
+    const char* name = "sparse.mo";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeFile(name, c.start);
+        std::error_code error;
+        std::filesystem::resize_file(name, c.length, error);
+        if (error) {
+            test::removeFile(name);
+            GTEST_SKIP() << "no sparse file here: " << error.message();
+        }
+        const std::optional<std::uint64_t> before = bytesReadSoFar();
+        std::uint32_t count = 7;
+        EXPECT_EQ(readCatalogFile(name, count), nullptr);
+        EXPECT_EQ(count, 0U);
+        MessageCatalog catalog;
+        EXPECT_FALSE(catalog.load(name));
+        EXPECT_FALSE(catalog.loaded());
+        const std::optional<std::uint64_t> after = bytesReadSoFar();
+        if (before && after) {
+            EXPECT_LT(*after - *before, 1U << 20) << "bytes read";
+        }
+        test::removeFile(name);
+    }
+}
+
+// A catalogue is read as before: every byte, whatever its header says.
+TEST(MessageCatalogFile, ACatalogueIsReadWholeAfterItsHeader) {
+    const std::string withTail = header(false, 0, 5000) + "tail";
+    const std::string cases[] = {header(true, 3, 1), header(false, 0, 0), withTail,
+                                 test::readFile(catalogPath("en.mo"))};
+    for (const std::string& image : cases) {
+        SCOPED_TRACE(image.size());
+        ASSERT_GT(image.size(), 27U);
+        test::writeFile("readCatalogue.mo", image);
+        std::uint32_t count = 7;
+        const std::unique_ptr<char[]> buffer = readCatalogFile("readCatalogue.mo", count);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_EQ(count, image.size());
+        EXPECT_EQ(std::string(buffer.get(), count), image);
+        MessageCatalog catalog;
+        EXPECT_EQ(catalog.load("readCatalogue.mo"), image.size() > 28);
+    }
+    test::removeFile("readCatalogue.mo");
 }
 
 TEST(MessageCatalogFile, LoadsWhatMsgfmtMadeInEveryVariant) {

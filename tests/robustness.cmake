@@ -13,6 +13,11 @@ if(NOT WIN32)
   add_dependencies(logDurability_test logFloodChild)
 endif()
 
+# Signal dispositions are POSIX: the library changes none, and SIGXFSZ is the host's.
+if(NOT WIN32)
+  hostkit_add_test(signalDispositions_test signalDispositions_test.cpp testEnvironment.cpp)
+endif()
+
 # exit() under threads that log and translate, on every platform.
 add_executable(exitRaceChild exitRaceChild.cpp testEnvironment.cpp)
 target_link_libraries(exitRaceChild PRIVATE hostkit_core hostkit_warnings)

@@ -4,6 +4,7 @@ usage: python3 toolConvert.py CASE DIRECTORY TOOL...
 TOOL is the command that runs the tool (under wine in the cross build). Files are made
 in DIRECTORY and named relative to it, so that the Windows build reads the same paths.
 """
+import errno
 import json
 import os
 import re
@@ -30,14 +31,24 @@ def check(condition, message):
         failures.append(message)
 
 
+# The errors with which the system refuses to make a process for a moment (no process slot
+# or memory to spare under load): that process never started.
+TRANSIENT_START_ERRORS = (errno.EAGAIN, errno.ENOMEM)
+
+
 def run(tool, *arguments, stdin=None):
-    # Every way the tool ends writes to standard error (the count, or why it failed), so a
-    # failure with nothing there is a process that never ran the tool: wine, under load,
-    # now and then fails to start one. Such a start is tried again, twice at most.
+    # Only a start the system refused for a moment is tried again, twice at most. A process
+    # that started is taken as it ended, whatever it wrote: a crash must fail the case, and
+    # it may end with nothing on standard error (a signal; under wine an abort is status 3
+    # with no output), while wine reports a program it could not start there.
+    command = list(tool) + list(arguments)
     for attempt in range(3):
-        result = subprocess.run(list(tool) + list(arguments), input=stdin, capture_output=True)
-        if result.returncode == 0 or result.stderr:
+        try:
+            result = subprocess.run(command, input=stdin, capture_output=True)
             break
+        except OSError as error:
+            if error.errno not in TRANSIENT_START_ERRORS or attempt == 2:
+                raise
     return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
 
 
@@ -218,8 +229,50 @@ def check_json(tool):
     check(status == 2 and "is neither text nor json" in stderr, f"--format=xml: {status} {stderr}")
 
 
+def runner(_tool):
+    """run() itself, with Python standing in for the tool: a process that started is run
+    once, however it ended; a start the system refused for a moment is made again."""
+    starts = "starts.txt"
+    count_start = f"open({starts!r}, 'a').write('x'); "
+    ended = [
+        ("import os, signal; os.kill(os.getpid(), signal.SIGSEGV)", "a crash"),
+        ("import os; os.abort()", "an abort"),
+        ("import sys; sys.exit(3)", "an abort's status under wine, with no output"),
+        ("import sys; sys.exit(1)", "a failure with no output"),
+        ("import sys; sys.stdout.write('out'); sys.exit(1)", "a failure with output"),
+        ("import sys; sys.stderr.write('why'); sys.exit(1)", "a failure that says why"),
+    ]
+    for code, what in ended:
+        if os.path.exists(starts):
+            os.remove(starts)
+        status, _, _ = run([sys.executable, "-c", count_start + code])
+        check(status != 0 and read(starts) == b"x", f"{what}: status {status}, started {len(read(starts))} times")
+
+    real_run = subprocess.run
+    attempts = []
+
+    def refused_once(*arguments, **options):
+        attempts.append(arguments)
+        if len(attempts) == 1:
+            raise BlockingIOError(errno.EAGAIN, "Resource temporarily unavailable")
+        return real_run(*arguments, **options)
+
+    subprocess.run = refused_once
+    try:
+        status, out, _ = run([sys.executable, "-c", "print('ran')"])
+    finally:
+        subprocess.run = real_run
+    check(status == 0 and out.strip() == b"ran" and len(attempts) == 2,
+          f"a start refused once: status {status}, {len(attempts)} attempts")
+    try:
+        run([os.path.join(os.getcwd(), "no-such-tool")])
+        failures.append("a tool that does not exist: no error")
+    except FileNotFoundError:
+        pass
+
+
 CASES = {"round_trip": round_trip, "pieces": pieces, "strict": strict, "streams": streams, "usage": usage,
-         "code_pages": code_pages, "check_json": check_json}
+         "code_pages": code_pages, "check_json": check_json, "runner": runner}
 
 if __name__ == "__main__":
     case, directory, tool = sys.argv[1], sys.argv[2], sys.argv[3:]

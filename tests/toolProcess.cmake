@@ -126,9 +126,10 @@ hostkit_tool_test(translate_keys_stdin EXIT 0 STDOUT "^Open…\nCoffee shop\nOpe
 hostkit_tool_test(translate_keys_missing EXIT 1 STDERR "the keys file \"missing.txt\" cannot be read"
   ARGS translate --keys missing.txt)
 
-# convert and check --format=json, driven by a Python script that makes the files.
+# convert and check --format=json, driven by a Python script that makes the files; the
+# case "runner" checks how that script runs the tool.
 find_program(HOSTKIT_PYTHON python3 REQUIRED)
-foreach(case round_trip pieces strict streams usage code_pages check_json)
+foreach(case round_trip pieces strict streams usage code_pages check_json runner)
   add_test(NAME tool.convert_${case}
     COMMAND ${CMAKE_COMMAND} -E env HOSTKIT_TOOL_CATALOGS=${CMAKE_CURRENT_BINARY_DIR}/toolCatalogs
       ${HOSTKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/toolConvert.py ${case} ${CMAKE_CURRENT_BINARY_DIR}/toolConvert/${case}

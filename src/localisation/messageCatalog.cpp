@@ -1,5 +1,6 @@
 #include "localisation/messageCatalog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -69,6 +70,33 @@ struct FileCloser {
     void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 };
 
+// The largest file a catalogue's 32-bit offsets and the 32-bit count of bytes read can
+// describe; a longer one is not read at all.
+constexpr std::int64_t kLongestReadableFile = std::numeric_limits<std::uint32_t>::max();
+
+// Reads the file at path with one allocation of its length: first its leading headSize
+// bytes (at most kCatalogHeaderSize), then, only when acceptHead takes them, the rest. A
+// head that is refused or cut short by the end of the file costs neither the allocation
+// nor the read of the rest: the answer is null, count 0.
+template <typename AcceptHead>
+std::unique_ptr<char[]> readFileWithHead(const char* path, std::uint32_t& count, std::size_t headSize,
+                                         AcceptHead acceptHead) {
+    count = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file(platform::openRegularFileForReading(path));
+    if (!file) return nullptr;
+    const std::int64_t length = platform::fileLength(file.get());
+    if (length < 0 || length > kLongestReadableFile) return nullptr;
+    char head[kCatalogHeaderSize];
+    const std::size_t headRead = headSize == 0 ? 0 : std::fread(head, 1, headSize, file.get());
+    if (headRead < headSize || !acceptHead(head)) return nullptr;
+    // The buffer holds the head even where the file grew after its length was taken.
+    const std::size_t bytes = std::max(static_cast<std::size_t>(length), headSize);
+    std::unique_ptr<char[]> buffer(new char[bytes]);  // std::bad_alloc closes the file on its way
+    if (headSize > 0) std::memcpy(buffer.get(), head, headSize);
+    count = static_cast<std::uint32_t>(headSize + std::fread(buffer.get() + headSize, 1, bytes - headSize, file.get()));
+    return buffer;
+}
+
 }  // namespace
 
 std::uint32_t gettextHash(std::string_view text) noexcept {
@@ -89,20 +117,18 @@ std::string catalogFileName(const std::string& argument) {
 }
 
 std::unique_ptr<char[]> readWholeFile(const char* path, std::uint32_t& count) {
-    count = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(platform::openRegularFileForReading(path));
-    if (!file) return nullptr;
-    const std::int64_t length = platform::fileLength(file.get());
-    if (length < 0 || length > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) return nullptr;
-    const auto bytes = static_cast<std::size_t>(length);
-    std::unique_ptr<char[]> buffer(new char[bytes]);  // std::bad_alloc closes the file on its way
-    count = static_cast<std::uint32_t>(std::fread(buffer.get(), 1, bytes, file.get()));
-    return buffer;
+    return readFileWithHead(path, count, 0, [](const char*) { return true; });
+}
+
+std::unique_ptr<char[]> readCatalogFile(const char* path, std::uint32_t& count) {
+    return readFileWithHead(path, count, kCatalogHeaderSize, [](const char* head) {
+        return byteSwappedForMagic(CatalogView(head, kCatalogHeaderSize, false).word(0)).has_value();
+    });
 }
 
 bool MessageCatalog::load(const std::string& path) {
     std::uint32_t count = 0;
-    std::unique_ptr<char[]> buffer = readWholeFile(catalogFileName(path).c_str(), count);
+    std::unique_ptr<char[]> buffer = readCatalogFile(catalogFileName(path).c_str(), count);
     return adopt(std::move(buffer), count);
 }
 

@@ -1,6 +1,6 @@
 // One message catalogue: a GNU gettext MO file read whole into memory and used in
 // place. The load checks nothing beyond the 28-byte header and the
-// magic number; the search (find) trusts nothing in the file: every table position,
+// magic number, which it reads before the rest of the file; the search (find) trusts nothing in the file: every table position,
 // descriptor, slot and string is checked against the bytes actually read before it is
 // touched, so no image, however malformed, makes it read outside the image or loop.
 #pragma once
@@ -30,6 +30,12 @@ std::string catalogFileName(const std::string& argument);
 // A failing allocation throws std::bad_alloc, after the file has been closed.
 std::unique_ptr<char[]> readWholeFile(const char* path, std::uint32_t& count);
 
+// Reads a catalogue file as load does: like readWholeFile, but the 28-byte header first,
+// and the rest only when the first word is one of the two magic numbers. Null, with
+// count 0, for a file shorter than the header or with another first word: neither the
+// allocation nor the read of its length is made for a file that is no catalogue.
+std::unique_ptr<char[]> readCatalogFile(const char* path, std::uint32_t& count);
+
 class MessageCatalog {
 public:
     MessageCatalog() noexcept = default;
@@ -37,8 +43,9 @@ public:
     MessageCatalog& operator=(const MessageCatalog&) = delete;
     ~MessageCatalog() = default;
 
-    // Opens catalogFileName(path) and answers true when the catalogue now holds an
-    // acceptable image: more than 28 bytes read, first word 0x950412de or 0xde120495.
+    // Reads catalogFileName(path) with readCatalogFile and answers true when the catalogue
+    // now holds an acceptable image: more than 28 bytes read, first word 0x950412de or
+    // 0xde120495.
     bool load(const std::string& path);
 
     // The translation of key, whose context prefix is already removed: every byte of the
