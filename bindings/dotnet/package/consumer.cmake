@@ -1,0 +1,123 @@
+# One consumer of the package: the program in consumer/ is copied into WORK, restored
+# from the folder feed FEED (and the registry the machine's NuGet configuration names)
+# into the package folder PACKAGES, built or published, and its output folder checked:
+# the native libraries in it are exactly NATIVE ("path=platform;..."), each of that
+# platform, and no two names differ only in letter case. With RUN, the program then
+# runs in a folder that holds the catalogue CATALOG as en.mo: it must translate, convert
+# and name its log as expected for a BITS-bit process, and leave a log that holds its
+# line and ends in -eof-.
+#   cmake -DDOTNET=... -DSOURCE=consumer -DWORK=... -DFEED=... -DPACKAGES=... -DVERSION=...
+#         -DVERB=build|publish "-DARGS=-f;net48;..." "-DNATIVE=hostkit.dll=win-x86"
+#         [-DRUN=dotnet|mono|wine "-DRUNNER=..." -DPROGRAM=App.dll -DCATALOG=en.mo -DBITS=64
+#          -DWINEPREFIX=...] -P consumer.cmake
+cmake_minimum_required(VERSION 3.21)
+include(${CMAKE_CURRENT_LIST_DIR}/nativeFiles.cmake)
+
+set(project_dir ${WORK}/src)
+set(out ${WORK}/out)
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${SOURCE}/App.csproj ${SOURCE}/Program.cs DESTINATION ${project_dir})
+# A configuration of the program's own: the feed beside the machine's sources, and a
+# package folder in the build tree, where no earlier HostKit of the same version lingers.
+file(WRITE ${project_dir}/NuGet.Config "<?xml version=\"1.0\" encoding=\"utf-8\"?>
+<configuration>
+  <config><add key=\"globalPackagesFolder\" value=\"${PACKAGES}\" /></config>
+  <packageSources><add key=\"hostkit\" value=\"${FEED}\" /></packageSources>
+</configuration>\n")
+
+string(REPLACE ";" " " command "dotnet ${VERB} ${ARGS}")
+execute_process(
+  COMMAND ${DOTNET} ${VERB} ${project_dir}/App.csproj --configuration Release --nologo
+    --output ${out} -p:HostKitVersion=${VERSION} ${ARGS}
+  RESULT_VARIABLE built OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT built EQUAL 0)
+  message(FATAL_ERROR "${command} failed (${built}):\n${log}")
+endif()
+
+hostkit_files_below(${out} files)
+hostkit_require_distinct_names("${files}" "the output of ${command}")
+set(natives "")
+foreach(file IN LISTS files)
+  get_filename_component(name ${file} NAME)
+  string(TOLOWER "${name}" name)
+  if(name STREQUAL "hostkit.dll" OR name STREQUAL "libhostkit.so")
+    hostkit_machine_type(${out}/${file} platform)
+    list(APPEND natives "${file}=${platform}")
+  endif()
+endforeach()
+set(expected ${NATIVE})
+list(SORT expected)
+if(NOT natives STREQUAL expected)
+  message(FATAL_ERROR "${command}: the output holds the native libraries\n  ${natives}\n"
+    "expected\n  ${expected}\nfiles: ${files}")
+endif()
+message(STATUS "${command}: ${natives}")
+
+if(NOT RUN)
+  return()
+endif()
+
+# The program runs where its catalogue is, with a temporary folder of its own on Linux;
+# under wine the log goes to the prefix's temporary folder, emptied of earlier logs.
+set(run_dir ${WORK}/run)
+file(MAKE_DIRECTORY ${run_dir})
+file(COPY_FILE ${CATALOG} ${run_dir}/en.mo)
+if(RUN STREQUAL "wine")
+  file(GLOB_RECURSE old_logs ${WINEPREFIX}/drive_c/users/*/errors.txt)
+  if(old_logs)
+    file(REMOVE ${old_logs})
+  endif()
+endif()
+set(keys "m|Open" "b|Open" Resume About "Not in the catalogue")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${run_dir} ${RUNNER} ${out}/${PROGRAM} ${keys}
+  WORKING_DIRECTORY ${run_dir}
+  RESULT_VARIABLE ran OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT ran EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} failed (${ran}):\n${output}${errors}")
+endif()
+
+# The log's path is the last line; under wine a Windows path of the prefix's drives.
+string(REGEX MATCH "[^\n]+\n$" log_path "${output}")
+string(STRIP "${log_path}" log_path)
+set(log_file ${log_path})
+if(RUN STREQUAL "wine")
+  string(REPLACE "\\" "/" log_file "${log_file}")
+  string(REGEX REPLACE "^[Cc]:/" "${WINEPREFIX}/drive_c/" log_file "${log_file}")
+  string(REGEX REPLACE "^[Zz]:/" "/" log_file "${log_file}")
+elseif(NOT log_path STREQUAL "${run_dir}/errors.txt")
+  message(FATAL_ERROR "${PROGRAM} names its log ${log_path}, not ${run_dir}/errors.txt")
+endif()
+
+# U+2026 HORIZONTAL ELLIPSIS, U+00E9 LATIN SMALL LETTER E WITH ACUTE, U+00A9 COPYRIGHT
+# SIGN and U+00EF LATIN SMALL LETTER I WITH DIAERESIS, in UTF-8.
+string(ASCII 226 128 166 ellipsis)
+string(ASCII 195 169 e_acute)
+string(ASCII 194 169 copyright)
+string(ASCII 195 175 i_diaeresis)
+string(REGEX MATCH "^[0-9]+\\.[0-9]+\\.[0-9]+" numeric_version "${VERSION}")
+set(expected "HostKit.Net ${numeric_version}.0
+${BITS}-bit
+Open${ellipsis}
+Open${ellipsis}
+R${e_acute}sum${e_acute}
+${copyright} hostkit, na${i_diaeresis}ve but thorough
+Not in the catalogue
+1252 52e973756de9 R${e_acute}sum${e_acute}
+65001 52c3a973756dc3a9 R${e_acute}sum${e_acute}
+${log_path}
+")
+if(NOT output STREQUAL expected)
+  message(FATAL_ERROR "${PROGRAM} wrote\n${output}\nexpected\n${expected}${errors}")
+endif()
+
+if(NOT EXISTS "${log_file}")
+  message(FATAL_ERROR "${PROGRAM} left no log at ${log_file}")
+endif()
+file(STRINGS "${log_file}" log_lines)
+list(GET log_lines -1 last_line)
+string(STRIP "${last_line}" last_line)
+if(NOT log_lines MATCHES "consumer: the package works" OR NOT last_line STREQUAL "-eof-")
+  message(FATAL_ERROR "the log ${log_file} should hold the program's line and end in -eof-:\n${log_lines}")
+endif()
+message(STATUS "${PROGRAM} (${BITS}-bit) with HostKit ${VERSION}:\n${output}")
