@@ -8,8 +8,8 @@
 # line and ends in -eof-.
 #   cmake -DDOTNET=... -DSOURCE=consumer -DWORK=... -DFEED=... -DPACKAGES=... -DVERSION=...
 #         -DVERB=build|publish "-DARGS=-f;net48;..." "-DNATIVE=hostkit.dll=win-x86"
-#         [-DRUN=dotnet|mono|wine "-DRUNNER=..." -DPROGRAM=App.dll -DCATALOG=en.mo -DBITS=64
-#          -DWINEPREFIX=...] -P consumer.cmake
+#         [-DRUN=dotnet|mono|wine -DRUNNER=<dotnet, mono or wine-run.sh> -DPROGRAM=App.dll
+#          -DCATALOG=en.mo -DBITS=64 -DWINEPREFIX=...] -P consumer.cmake
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/nativeFiles.cmake)
 
@@ -62,7 +62,25 @@ endif()
 set(run_dir ${WORK}/run)
 file(MAKE_DIRECTORY ${run_dir})
 file(COPY_FILE ${CATALOG} ${run_dir}/en.mo)
-if(RUN STREQUAL "wine")
+set(environment TMPDIR=${run_dir})
+if(RUN STREQUAL "dotnet")
+  set(runner ${RUNNER})
+elseif(RUN STREQUAL "mono")
+  # Mono on Linux loads libhostkit.so by the library path. Debian's Mono lacks the
+  # netstandard facade that .NET Framework 4.7.1 and later carry, so the program gets
+  # the one the SDK gives programs for earlier versions of .NET Framework.
+  set(runner ${RUNNER})
+  list(APPEND environment LD_LIBRARY_PATH=${PACKAGES}/hostkit/${VERSION}/runtimes/linux-x64/native)
+  get_filename_component(dotnet_dir ${DOTNET} REALPATH)
+  get_filename_component(dotnet_dir ${dotnet_dir} DIRECTORY)
+  execute_process(COMMAND ${DOTNET} --version OUTPUT_VARIABLE sdk_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(COPY ${dotnet_dir}/sdk/${sdk_version}/Microsoft/Microsoft.NET.Build.Extensions/net461/lib/netstandard.dll
+    DESTINATION ${out})
+elseif(RUN STREQUAL "wine")
+  # The prefix was made without mscoree; the runtime needs wine's own to load its
+  # assemblies (wine takes its builtin one by default).
+  set(runner sh ${RUNNER})
+  list(APPEND environment WINEPREFIX=${WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mshtml= LC_ALL=C.UTF-8)
   file(GLOB_RECURSE old_logs ${WINEPREFIX}/drive_c/users/*/errors.txt)
   if(old_logs)
     file(REMOVE ${old_logs})
@@ -70,7 +88,7 @@ if(RUN STREQUAL "wine")
 endif()
 set(keys "m|Open" "b|Open" Resume About "Not in the catalogue")
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${run_dir} ${RUNNER} ${out}/${PROGRAM} ${keys}
+  COMMAND ${CMAKE_COMMAND} -E env ${environment} ${runner} ${out}/${PROGRAM} ${keys}
   WORKING_DIRECTORY ${run_dir}
   RESULT_VARIABLE ran OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT ran EQUAL 0)
