@@ -2,10 +2,6 @@
 # those who compile it into their application. The assembly itself (HostKit.Net.dll)
 # is built by the .NET SDK from bindings/dotnet/HostKit.Net/HostKit.Net.csproj; its
 # sources use C# features that Mono's mcs lacks.
-set(HOSTKIT_BINDING_SOURCES
-  ${PROJECT_SOURCE_DIR}/bindings/dotnet/HostKit.Net/Library.cs
-  ${PROJECT_SOURCE_DIR}/bindings/dotnet/HostKit.Net/NativeLibraryLoader.cs
-  ${PROJECT_SOURCE_DIR}/bindings/dotnet/HostKit.Net/NativeMethods.cs
-  ${PROJECT_SOURCE_DIR}/bindings/dotnet/HostKit.Net/TranslationCache.cs)
+file(GLOB HOSTKIT_BINDING_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bindings/dotnet/HostKit.Net/*.cs)
 set(HOSTKIT_DOTNET_DIR ${CMAKE_INSTALL_DATADIR}/hostkit/dotnet)
 install(FILES ${HOSTKIT_BINDING_SOURCES} DESTINATION ${HOSTKIT_DOTNET_DIR}/HostKit.Net)

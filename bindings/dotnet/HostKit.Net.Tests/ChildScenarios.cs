@@ -1,14 +1,70 @@
 using System;
+using System.IO;
+using System.Text;
 
 namespace HostKit.Tests
 {
-    // The scenarios a child process runs, by name.
+    // What a child process does, by the scenario named first on its command line. Each
+    // prints one line per step, in UTF-8, for the test that started it to compare.
     internal static class ChildScenarios
     {
         internal static int Run(string[] args)
         {
-            Console.Error.WriteLine("no scenario " + string.Join(" ", args));
-            return 2;
+            using (var output = new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false))) {
+                switch (args.Length == 0 ? "" : args[0]) {
+                    case "log":
+                        Log(output);
+                        return 0;
+                    case "library-arrives":
+                        LibraryArrives(output, args[1], args[2]);
+                        return 0;
+                    default:
+                        Console.Error.WriteLine("no such scenario: " + string.Join(" ", args));
+                        return 2;
+                }
+            }
+        }
+
+        // Reports to the error log, in the folder TMPDIR names, with a null text first (no
+        // log yet after it) and between the two reports.
+        static void Log(TextWriter output)
+        {
+            string log = Path.Combine(Environment.GetEnvironmentVariable("TMPDIR") ?? "/tmp", "errors.txt");
+            Library.LogLine(null);
+            output.WriteLine(File.Exists(log) ? "a log after LogLine(null)" : "no log after LogLine(null)");
+            Library.LogLine("report from the managed host");
+            Library.LogLine(null);
+            Library.LogLine("caf\u00e9");  // U+00E9 LATIN SMALL LETTER E WITH ACUTE, 0xE9 in code page 0
+            output.WriteLine(Library.LogPath);
+        }
+
+        // Calls the library while the file in folder (where the process looks for it) is
+        // absent or unusable, then copies the library under test there and calls it again.
+        static void LibraryArrives(TextWriter output, string folder, string library)
+        {
+            Failure(output, () => Library.Translate("Open"));
+            Failure(output, () => Library.ToWide(new byte[] { 0x41 }, 1252));
+            File.Copy(library, Path.Combine(folder, Path.GetFileName(TestLibraryName)), true);
+            output.WriteLine(Library.Translate("Open"));
+            output.WriteLine(Library.ToWide(new byte[] { 0x80 }, 1252));
+        }
+
+        // The file name the runtime looks for.
+        internal static string TestLibraryName
+        {
+            get { return Environment.OSVersion.Platform == PlatformID.Win32NT ? "hostkit.dll" : "libhostkit.so"; }
+        }
+
+        // The exception call threw, as its type and its message on one line each.
+        static void Failure(TextWriter output, Func<string> call)
+        {
+            try {
+                output.WriteLine("no exception: " + call());
+                output.WriteLine();
+            } catch (Exception e) {
+                output.WriteLine(e.GetType().FullName);
+                output.WriteLine(e.Message.Replace('\n', ' ').Replace('\r', ' '));
+            }
         }
     }
 }

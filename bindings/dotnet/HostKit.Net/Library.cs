@@ -5,7 +5,9 @@
 // text is narrowed here, anything else by the library's own hostkit_to_narrow. A key
 // translated before is answered from a bounded cache of translations, with no call at all.
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
+using System.Threading;
 using static HostKit.NativeMethods;
 
 namespace HostKit
@@ -29,25 +31,32 @@ namespace HostKit
         static readonly TranslationCache translations = new TranslationCache(16384, 1 << 20, 1024);
 
         // The process-wide entry object, obtained by the first call that needs the library
-        // (obtaining it selects the "en" catalogue); zero until then.
+        // (obtaining it selects the "en" catalogue); zero until then. Each public member
+        // obtains it before it calls the method that calls the library, and those methods
+        // are never inlined: Mono binds a method's native calls when it compiles the
+        // method, and keeps a failure to bind for good, so none is compiled before the
+        // library has loaded.
         static IntPtr entry;
 
         static IntPtr Entry
         {
             get
             {
-                IntPtr known = System.Threading.Volatile.Read(ref entry);
+                IntPtr known = Volatile.Read(ref entry);
                 return known != IntPtr.Zero ? known : ObtainEntry();
             }
         }
 
-        // The library answers the same entry object to every thread, so threads racing here
-        // store the same value.
+        // Loads the library where this is the first call, and obtains the entry object.
         static IntPtr ObtainEntry()
         {
-            IntPtr obtained = NativeLibraryLoader.Call(() => hostkit_entry_get());
-            System.Threading.Volatile.Write(ref entry, obtained);
-            return obtained;
+            return NativeLibraryLoader.FirstCall(() => {
+                IntPtr known = Volatile.Read(ref entry);
+                if (known != IntPtr.Zero) return known;
+                IntPtr obtained = hostkit_entry_get();
+                Volatile.Write(ref entry, obtained);
+                return obtained;
+            });
         }
 
         // text as a NUL-terminated narrow text in the system code page, into narrow when it
@@ -85,16 +94,16 @@ namespace HostKit
             if (key == null) return "";
             string? translation = translations.Find(key);
             if (translation != null) return translation;
-            translation = TranslateByLibrary(key);
+            translation = TranslateByLibrary(Entry, key);
             // An empty answer is an empty key or a failure of the library: never kept.
             if (translation.Length != 0) translations.Keep(key, translation);
             return translation;
         }
 
         // One translation by the library: the key narrowed, one call into a stack buffer.
-        static string TranslateByLibrary(string key)
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static string TranslateByLibrary(IntPtr current, string key)
         {
-            IntPtr current = Entry;
             byte* narrow = stackalloc byte[StackUnits];
             byte[]? heapKey = NarrowKey(key, narrow, StackUnits);
             fixed (byte* pinned = heapKey) {
@@ -123,7 +132,13 @@ namespace HostKit
         public static string ToWide(byte[]? text, uint codePage)
         {
             if (text == null || text.Length == 0) return "";
-            _ = Entry;
+            return Widen(Entry, text, codePage);
+        }
+
+        // The library is loaded: loaded is the entry object, which the conversion needs not.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static string Widen(IntPtr loaded, byte[] text, uint codePage)
+        {
             fixed (byte* bytes = text) {
                 char* output = stackalloc char[StackUnits];
                 var size = (nuint)text.Length;
@@ -152,7 +167,13 @@ namespace HostKit
         public static byte[] ToNarrow(string? text, uint codePage)
         {
             if (text == null || text.Length == 0) return new byte[0];
-            _ = Entry;
+            return Narrow(Entry, text, codePage);
+        }
+
+        // The library is loaded: loaded is the entry object, which the conversion needs not.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static byte[] Narrow(IntPtr loaded, string text, uint codePage)
+        {
             // Three bytes a unit is the most any code page needs.
             int room = text.Length <= (StackUnits * 4) / 3 ? 3 * text.Length + 1 : StackUnits * 4;
             fixed (char* units = text) {
@@ -184,7 +205,12 @@ namespace HostKit
         public static void LogLine(string? text)
         {
             if (text == null) return;
-            IntPtr current = Entry;
+            WriteLogLine(Entry, text);
+        }
+
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static void WriteLogLine(IntPtr current, string text)
+        {
             byte* narrow = stackalloc byte[StackUnits];
             byte[]? heapText = NarrowKey(text, narrow, StackUnits);
             fixed (byte* pinned = heapText) hostkit_log_line(current, heapText == null ? narrow : pinned);
@@ -198,17 +224,19 @@ namespace HostKit
         /// or bitness.</exception>
         public static string LogPath
         {
-            get
-            {
-                IntPtr current = Entry;
-                char* output = stackalloc char[StackUnits];
-                ulong length = hostkit_log_path_w(current, output, StackUnits);
-                if (length < StackUnits) return new string(output, 0, (int)length);
-                var whole = new char[length + 1];
-                fixed (char* large = whole) {
-                    if (hostkit_log_path_w(current, large, (nuint)(length + 1)) != length) return "";
-                    return new string(large, 0, (int)length);
-                }
+            get { return ReadLogPath(Entry); }
+        }
+
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static string ReadLogPath(IntPtr current)
+        {
+            char* output = stackalloc char[StackUnits];
+            ulong length = hostkit_log_path_w(current, output, StackUnits);
+            if (length < StackUnits) return new string(output, 0, (int)length);
+            var whole = new char[length + 1];
+            fixed (char* large = whole) {
+                if (hostkit_log_path_w(current, large, (nuint)(length + 1)) != length) return "";
+                return new string(large, 0, (int)length);
             }
         }
     }
