@@ -45,3 +45,27 @@ function(hostkit_files_below dir var)
   list(SORT found)
   set(${var} "${found}" PARENT_SCOPE)
 endfunction()
+
+# hostkit_check_native_libraries(DIR EXPECTED WHERE): the native libraries of hostkit
+# below DIR (hostkit.dll, libhostkit.so, in any letter case) are exactly EXPECTED
+# ("path=platform;..."), each of that platform, and no two names below DIR differ only
+# in letter case.
+function(hostkit_check_native_libraries dir expected where)
+  hostkit_files_below(${dir} files)
+  hostkit_require_distinct_names("${files}" "${where}")
+  set(natives "")
+  foreach(file IN LISTS files)
+    get_filename_component(name ${file} NAME)
+    string(TOLOWER "${name}" name)
+    if(name STREQUAL "hostkit.dll" OR name STREQUAL "libhostkit.so")
+      hostkit_machine_type(${dir}/${file} platform)
+      list(APPEND natives "${file}=${platform}")
+    endif()
+  endforeach()
+  list(SORT expected)
+  if(NOT natives STREQUAL expected)
+    message(FATAL_ERROR "${where} holds the native libraries\n  ${natives}\nexpected\n  ${expected}\n"
+      "files: ${files}")
+  endif()
+  message(STATUS "${where}: ${natives}")
+endfunction()
