@@ -9,7 +9,12 @@
 #   cmake -DDOTNET=... -DSOURCE=consumer -DWORK=... -DFEED=... -DPACKAGES=... -DVERSION=...
 #         -DVERB=build|publish "-DARGS=-f;net48;..." "-DNATIVE=hostkit.dll=win-x86"
 #         [-DRUN=dotnet|mono|wine -DRUNNER=<dotnet, mono or wine-run.sh> -DPROGRAM=App.dll
-#          -DCATALOG=en.mo -DBITS=64 -DWINEPREFIX=...] -P consumer.cmake
+#          -DCATALOG=en.mo -DBITS=64 -DWINEPREFIX=... [-DBREAK=missing|wrong]] -P consumer.cmake
+# With BREAK (a Windows program under wine), the program's hostkit.dll is taken away
+# before the run, or replaced by the one of the other bitness: the first call must raise
+# DllNotFoundException or BadImageFormatException naming the library, the process's
+# bitness and where it looked; the program then puts the right file back, and every
+# later call must work.
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/nativeFiles.cmake)
 
@@ -69,9 +74,30 @@ elseif(RUN STREQUAL "wine")
     file(REMOVE ${old_logs})
   endif()
 endif()
+set(arguments "")
+set(first_call "")
+if(BREAK)
+  set(right ${WORK}/right)
+  file(MAKE_DIRECTORY ${right})
+  file(RENAME ${out}/hostkit.dll ${right}/hostkit.dll)
+  if(BREAK STREQUAL "wrong")
+    if(BITS EQUAL 64)
+      set(other win-x86)
+    else()
+      set(other win-x64)
+    endif()
+    file(COPY_FILE ${PACKAGES}/hostkit/${VERSION}/runtimes/${other}/native/hostkit.dll ${out}/hostkit.dll)
+    set(exception BadImageFormatException)
+  else()
+    set(exception DllNotFoundException)
+  endif()
+  string(REPLACE "/" "\\" windows_right "Z:${right}")
+  set(arguments --repair-from ${windows_right})
+  set(first_call "first call: ${exception}: The native library hostkit [^\n]*${BITS}-bit[^\n]* Looked in: [^\n]*\n")
+endif()
 set(keys "m|Open" "b|Open" Resume About "Not in the catalogue")
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${environment} ${runner} ${out}/${PROGRAM} ${keys}
+  COMMAND ${CMAKE_COMMAND} -E env ${environment} ${runner} ${out}/${PROGRAM} ${arguments} ${keys}
   WORKING_DIRECTORY ${run_dir}
   RESULT_VARIABLE ran OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT ran EQUAL 0)
@@ -108,8 +134,18 @@ Not in the catalogue
 65001 52c3a973756dc3a9 R${e_acute}sum${e_acute}
 ${log_path}
 ")
-if(NOT output STREQUAL expected)
-  message(FATAL_ERROR "${PROGRAM} wrote\n${output}\nexpected\n${expected}${errors}")
+set(rest "${output}")
+if(first_call)
+  string(REGEX MATCH "^${first_call}" said "${output}")
+  if(NOT said)
+    message(FATAL_ERROR "${PROGRAM}'s first call should have raised ${exception} naming the library, "
+      "the process's bitness and the folders it looked in:\n${output}${errors}")
+  endif()
+  string(LENGTH "${said}" length)
+  string(SUBSTRING "${output}" ${length} -1 rest)
+endif()
+if(NOT rest STREQUAL expected)
+  message(FATAL_ERROR "${PROGRAM} wrote\n${output}\nexpected\n${first_call}${expected}${errors}")
 endif()
 
 if(NOT EXISTS "${log_file}")
