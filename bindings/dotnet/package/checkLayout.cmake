@@ -6,7 +6,7 @@
 # portable PDB of each assembly.
 #   cmake -DPACKAGE=HostKit.<v>.nupkg -DSYMBOLS=HostKit.<v>.snupkg -DENTRIES=a;b
 #         -DSYMBOL_ENTRIES=a;b -DNATIVE=... -DVERSION=... -DSOURCE_DIR=... -DWORK_DIR=...
-#         -P checkLayout.cmake
+#         [-DREPOSITORY_URL=<the URL the nuspec must give>] -P checkLayout.cmake
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/nativeFiles.cmake)
 
@@ -76,6 +76,12 @@ foreach(pattern
     message(FATAL_ERROR "the nuspec lacks ${pattern}:\n${nuspec}")
   endif()
 endforeach()
+if(REPOSITORY_URL)
+  string(FIND "${nuspec}" "<repository type=\"git\" url=\"${REPOSITORY_URL}\"" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the nuspec does not name the repository ${REPOSITORY_URL}:\n${nuspec}")
+  endif()
+endif()
 string(FIND "${nuspec}" "<releaseNotes>${notes}" at)
 if(notes STREQUAL "" OR at EQUAL -1)
   message(FATAL_ERROR "the nuspec's release notes are not the entry of ${VERSION} in CHANGELOG.md:\n${nuspec}")

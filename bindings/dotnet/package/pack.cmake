@@ -5,7 +5,8 @@
 # Reproducible: the same sources and libraries give the same bytes, the time stamps
 # inside being the commit's time.
 #   cmake -DDOTNET=... -DPROJECT=HostKit.Net.csproj -DSOURCE_DIR=... -DARTIFACTS=... -DOUTPUT=...
-#         -DWIN_X86=... -DWIN_X64=... -DLINUX_X64=... [-DSAME_AS=<folder>] -P pack.cmake
+#         -DWIN_X86=... -DWIN_X64=... -DLINUX_X64=... [-DREPOSITORY_URL=...] [-DSAME_AS=<folder>]
+#         -P pack.cmake
 # With SAME_AS, the packages must come out byte for byte as those in that folder.
 cmake_minimum_required(VERSION 3.21)
 
@@ -39,11 +40,16 @@ if(timestamp)
   set(deterministic_timestamp -p:DeterministicTimestamp=${timestamp})
 endif()
 
+set(repository "")
+if(REPOSITORY_URL)
+  set(repository -p:RepositoryUrl=${REPOSITORY_URL} -p:PackageProjectUrl=${REPOSITORY_URL})
+endif()
+
 file(REMOVE_RECURSE ${ARTIFACTS} ${OUTPUT})
 execute_process(
   COMMAND ${DOTNET} pack ${PROJECT} --configuration Release --nologo
     --artifacts-path ${ARTIFACTS} --output ${OUTPUT}
-    -p:ContinuousIntegrationBuild=true ${deterministic_timestamp}
+    -p:ContinuousIntegrationBuild=true ${deterministic_timestamp} ${repository}
     -p:HostKitNativeWinX86=${WIN_X86} -p:HostKitNativeWinX64=${WIN_X64} -p:HostKitNativeLinuxX64=${LINUX_X64}
   RESULT_VARIABLE packed)
 if(NOT packed EQUAL 0)
