@@ -1,6 +1,7 @@
 using System;
 using System.IO;
 using System.Text;
+using System.Threading;
 
 namespace HostKit.Tests
 {
@@ -14,6 +15,9 @@ namespace HostKit.Tests
                 switch (args.Length == 0 ? "" : args[0]) {
                     case "log":
                         Log(output);
+                        return 0;
+                    case "first-calls-at-once":
+                        FirstCallsAtOnce(output);
                         return 0;
                     case "library-arrives":
                         LibraryArrives(output, args[1], args[2]);
@@ -36,6 +40,35 @@ namespace HostKit.Tests
             Library.LogLine(null);
             Library.LogLine("caf\u00e9");  // U+00E9 LATIN SMALL LETTER E WITH ACUTE, 0xE9 in code page 0
             output.WriteLine(Library.LogPath);
+        }
+
+        // Threads that all make their first call at the same moment, each through another
+        // member: every one loads the library or waits for it, and answers right.
+        static void FirstCallsAtOnce(TextWriter output)
+        {
+            Func<string>[] calls = {
+                () => Library.Translate("Open"),
+                () => Library.ToWide(new byte[] { 0x80 }, 1252),
+                () => Library.ToNarrow("\u20ac", 1252)[0].ToString("X2"),
+                () => Library.Translate("m|Open"),
+            };
+            var answers = new string[16];
+            var start = new Barrier(answers.Length);
+            var threads = new Thread[answers.Length];
+            for (int t = 0; t < threads.Length; ++t) {
+                int index = t;
+                threads[t] = new Thread(() => {
+                    start.SignalAndWait();
+                    try {
+                        answers[index] = calls[index % calls.Length]();
+                    } catch (Exception e) {
+                        answers[index] = e.GetType().FullName + ": " + e.Message;
+                    }
+                });
+            }
+            foreach (Thread thread in threads) thread.Start();
+            foreach (Thread thread in threads) thread.Join();
+            foreach (string answer in answers) output.WriteLine(answer);
         }
 
         // Calls the library while the file in folder (where the process looks for it) is
