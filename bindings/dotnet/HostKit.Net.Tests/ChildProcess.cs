@@ -41,9 +41,7 @@ namespace HostKit.Tests
             get
             {
 #if NETFRAMEWORK
-#pragma warning disable SYSLIB0012
                 return new Uri(typeof(ChildProcess).Assembly.CodeBase).LocalPath;
-#pragma warning restore SYSLIB0012
 #else
                 return typeof(ChildProcess).Assembly.Location;
 #endif

@@ -18,18 +18,20 @@ namespace HostKit.Tests
         [Fact]
         public void ReportsReachTheFileAtTheExactPath()
         {
-            string temporary = TestEnvironment.NewFolder("d\u00e9 \u65e5\u672c");
-            var child = ChildProcess.Run(TestEnvironment.CatalogFolder,
-                                         new Dictionary<string, string> { { "TMPDIR", temporary } }, "log");
-            Assert.True(child.ExitCode == 0, child.ToString());
-            string expected = Path.Combine(temporary, "errors.txt");
-            Assert.Equal(new[] { "no log after LogLine(null)", expected }, child.Lines);
-            Assert.True(File.Exists(expected), expected + " does not exist");
-            // Latin-1 maps each byte to one character, so the bytes can be compared as text.
-            string text = Encoding.GetEncoding(28591).GetString(File.ReadAllBytes(expected));
-            Assert.Matches(new Regex("^Started:[0-9]{2}/[0-9]{2}/[0-9]{2} at [0-9]{2}:[0-9]{2}:[0-9]{2}\r\n[^\r\n]+\r\n-+\r\n" +
-                                     "report from the managed host\r\ncaf\u00e9\r\n-eof-\r\n$"),
-                           text);
+            using (var folder = new TemporaryFolder("d\u00e9 \u65e5\u672c")) {
+                string temporary = folder.Path;
+                var child = ChildProcess.Run(TestEnvironment.CatalogFolder,
+                                             new Dictionary<string, string> { { "TMPDIR", temporary } }, "log");
+                Assert.True(child.ExitCode == 0, child.ToString());
+                string expected = Path.Combine(temporary, "errors.txt");
+                Assert.Equal(new[] { "no log after LogLine(null)", expected }, child.Lines);
+                Assert.True(File.Exists(expected), expected + " does not exist");
+                // Latin-1 maps each byte to one character, so the bytes can be compared as text.
+                string text = Encoding.GetEncoding(28591).GetString(File.ReadAllBytes(expected));
+                Assert.Matches(new Regex("^Started:[0-9]{2}/[0-9]{2}/[0-9]{2} at [0-9]{2}:[0-9]{2}:[0-9]{2}\r\n[^\r\n]+\r\n-+\r\n" +
+                                         "report from the managed host\r\ncaf\u00e9\r\n-eof-\r\n$"),
+                               text);
+            }
         }
     }
 }

@@ -25,7 +25,7 @@ namespace HostKit.Tests
         [MemberData(nameof(Headers))]
         public void ReadsTheFormatAndMachine(string what, byte[] header, string format, string? machine)
         {
-            LibraryImage? image = LibraryImage.Read(Write(what, header));
+            LibraryImage? image = ReadWritten(what, header);
             Assert.NotNull(image);
             Assert.Equal(format, image!.Value.Format.ToString());
             Assert.Equal(machine, image.Value.Machine?.ToString());
@@ -49,7 +49,7 @@ namespace HostKit.Tests
         [MemberData(nameof(NotLibraries))]
         public void AnswersNullForWhatIsNoLibrary(string what, byte[] content)
         {
-            Assert.Null(LibraryImage.Read(Write(what, content)));
+            Assert.Null(ReadWritten(what, content));
         }
 
         [Fact]
@@ -63,14 +63,19 @@ namespace HostKit.Tests
         [Fact]
         public void AnswersNullForAMissingFile()
         {
-            Assert.Null(LibraryImage.Read(Path.Combine(TestEnvironment.NewFolder("missing"), "libhostkit.so")));
+            using (var folder = new TemporaryFolder("missing")) {
+                Assert.Null(LibraryImage.Read(Path.Combine(folder.Path, "libhostkit.so")));
+            }
         }
 
-        static string Write(string what, byte[] content)
+        // content written to a file, read back as a library's header.
+        static LibraryImage? ReadWritten(string what, byte[] content)
         {
-            string path = Path.Combine(TestEnvironment.NewFolder(what.Replace(' ', '-')), "libhostkit.so");
-            File.WriteAllBytes(path, content);
-            return path;
+            using (var folder = new TemporaryFolder(what.Replace(' ', '-'))) {
+                string path = Path.Combine(folder.Path, "libhostkit.so");
+                File.WriteAllBytes(path, content);
+                return LibraryImage.Read(path);
+            }
         }
     }
 }

@@ -30,23 +30,25 @@ namespace HostKit.Tests
         [MemberData(nameof(Cases))]
         public void FailsAtTheCallThenWorksOnceTheLibraryIsThere(string what, byte[]? file, string exception, string reason)
         {
-            string folder = TestEnvironment.NewFolder("library " + what.Replace(' ', '-'));
-            string path = Path.Combine(folder, ChildScenarios.TestLibraryName);
-            if (file != null) File.WriteAllBytes(path, file);
-            var child = ChildProcess.Run(TestEnvironment.CatalogFolder,
-                                         new Dictionary<string, string> { { "LD_LIBRARY_PATH", folder } },
-                                         "library-arrives", folder, TestEnvironment.LibraryFile);
-            Assert.True(child.ExitCode == 0, child.ToString());
-            string[] lines = child.Lines;
-            Assert.True(lines.Length == 6, child.ToString());
-            // The same exception at both calls, before the library is there.
-            foreach (int first in new[] { 0, 2 }) {
-                Assert.Equal(exception, lines[first]);
-                string message = lines[first + 1];
-                foreach (string part in new[] { "hostkit", ProcessBits, folder, reason }) Assert.Contains(part, message);
+            using (var temporary = new TemporaryFolder("library " + what.Replace(' ', '-'))) {
+                string folder = temporary.Path;
+                string path = Path.Combine(folder, ChildScenarios.TestLibraryName);
+                if (file != null) File.WriteAllBytes(path, file);
+                var child = ChildProcess.Run(TestEnvironment.CatalogFolder,
+                                             new Dictionary<string, string> { { "LD_LIBRARY_PATH", folder } },
+                                             "library-arrives", folder, TestEnvironment.LibraryFile);
+                Assert.True(child.ExitCode == 0, child.ToString());
+                string[] lines = child.Lines;
+                Assert.True(lines.Length == 6, child.ToString());
+                // The same exception at both calls, before the library is there.
+                foreach (int first in new[] { 0, 2 }) {
+                    Assert.Equal(exception, lines[first]);
+                    string message = lines[first + 1];
+                    foreach (string part in new[] { "hostkit", ProcessBits, folder, reason }) Assert.Contains(part, message);
+                }
+                Assert.Equal("Open\u2026", lines[4]);
+                Assert.Equal("\u20ac", lines[5]);
             }
-            Assert.Equal("Open\u2026", lines[4]);
-            Assert.Equal("\u20ac", lines[5]);
         }
     }
 }

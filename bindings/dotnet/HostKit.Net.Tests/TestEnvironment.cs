@@ -35,14 +35,6 @@ namespace HostKit.Tests
             }
         }
 
-        // A new empty folder for one test, under the system's temporary folder.
-        internal static string NewFolder(string name)
-        {
-            string folder = Path.Combine(Path.GetTempPath(), "hostkit-tests-" + Guid.NewGuid().ToString("N"), name);
-            Directory.CreateDirectory(folder);
-            return folder;
-        }
-
         static string Required(string variable)
         {
             string? value = Environment.GetEnvironmentVariable(variable);

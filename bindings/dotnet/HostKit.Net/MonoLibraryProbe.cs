@@ -36,12 +36,9 @@ namespace HostKit
             var said = new List<string>();
             foreach (string candidate in candidates) {
                 string? failure;
-                if (!TryLoad(candidate, out failure)) {
-                    if (failure == null) return;  // no loader to ask: leave it to Mono
-                    said.Add(failure);
-                    continue;
-                }
-                return;
+                if (TryLoad(candidate, out failure)) return;
+                if (failure == null) return;  // no loader to ask: leave it to Mono
+                said.Add(failure);
             }
             throw new DllNotFoundException(string.Join("; ", said));
         }

@@ -3,6 +3,9 @@
 // for, and, when a file of that name was found, what it is built for instead.
 using System;
 using System.Collections.Generic;
+#if NET8_0_OR_GREATER
+using System.Diagnostics.CodeAnalysis;
+#endif
 using System.IO;
 using System.Linq;
 
@@ -61,9 +64,8 @@ namespace HostKit
         static string? Mismatch(string path)
         {
             LibraryImage? image = LibraryImage.Read(path);
-            if (image == null) return null;
+            if (image == null || Platform.OnMacOS) return null;
             ImageFormat wanted = Platform.OnWindows ? ImageFormat.PortableExecutable : ImageFormat.Elf;
-            if (Platform.OnMacOS) return null;
             if (image.Value.Format != wanted) {
                 return path + " is a " + (image.Value.Format == ImageFormat.Elf ? "Linux (ELF)" : "Windows (PE)") +
                        " library, not one for this system.";
@@ -98,12 +100,14 @@ namespace HostKit
             return value.Split(new[] { Path.PathSeparator }, StringSplitOptions.RemoveEmptyEntries);
         }
 
+        // None in an application published as a single file or ahead of time, where the
+        // assembly has no file of its own: the application's folder stands for it.
+#if NET8_0_OR_GREATER
+        [UnconditionalSuppressMessage("SingleFile", "IL3000", Justification = "An empty location is answered by null.")]
+#endif
         internal static string? AssemblyFolder()
         {
-            // Empty in an application published as a single file: the folders above cover it.
-#pragma warning disable IL3000
             string location = typeof(NativeLibraryFailure).Assembly.Location;
-#pragma warning restore IL3000
             return location.Length == 0 ? null : Path.GetDirectoryName(location);
         }
 
