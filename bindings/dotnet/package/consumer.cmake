@@ -21,7 +21,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/nativeFiles.cmake)
 set(project_dir ${WORK}/src)
 set(out ${WORK}/out)
 file(REMOVE_RECURSE ${WORK})
-file(COPY ${SOURCE}/App.csproj ${SOURCE}/Program.cs DESTINATION ${project_dir})
+file(COPY ${SOURCE}/App.csproj ${SOURCE}/Program.cs ${SOURCE}/Middle DESTINATION ${project_dir})
 # A configuration of the program's own: the feed beside the machine's sources, and a
 # package folder in the build tree, where no earlier HostKit of the same version lingers.
 file(WRITE ${project_dir}/NuGet.Config "<?xml version=\"1.0\" encoding=\"utf-8\"?>
