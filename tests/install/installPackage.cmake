@@ -1,6 +1,7 @@
 # Installs the build BUILD_DIR into an emptied PREFIX and checks what a packager gets:
-# every file of INSTALLED, only the public header, and, for each binary of STRIPPED, no
-# debug sections but a link to the debug file installed beside it.
+# every file of INSTALLED, no two names differing only in letter case, only the public
+# header, and, for each binary of STRIPPED, no debug sections but a link to the debug
+# file installed beside it.
 cmake_minimum_required(VERSION 3.21)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} --config ${CONFIG}
@@ -13,6 +14,18 @@ foreach(file IN LISTS INSTALLED)
     message(FATAL_ERROR "cmake --install put no ${file} into ${PREFIX}")
   endif()
 endforeach()
+# No two names that differ only in letter case: on a Windows file system one would
+# overwrite the other.
+file(GLOB_RECURSE tree LIST_DIRECTORIES true RELATIVE ${PREFIX} ${PREFIX}/*)
+set(folded_names "")
+foreach(path IN LISTS tree)
+  string(TOLOWER "${path}" folded)
+  if(folded IN_LIST folded_names)
+    message(FATAL_ERROR "the install tree holds two names that differ only in letter case, one of them ${path}")
+  endif()
+  list(APPEND folded_names "${folded}")
+endforeach()
+
 # Only the public header: nothing of the library's own sources.
 file(GLOB_RECURSE headers RELATIVE ${PREFIX}/include ${PREFIX}/include/*)
 if(NOT headers STREQUAL "hostkit/hostkit.h")

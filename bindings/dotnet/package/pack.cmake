@@ -1,0 +1,72 @@
+# dotnet pack of the binding with the native libraries the release workflows tested:
+# HostKit.<version>.nupkg and .snupkg in OUTPUT. Each of WIN_X86, WIN_X64 and LINUX_X64
+# is the library as its release tree's install test installed it; that tree's ctest must
+# have run after the install and not failed since (build once, test, then pack).
+# Reproducible: the same sources and libraries give the same bytes, the time stamps
+# inside being the commit's time.
+#   cmake -DDOTNET=... -DPROJECT=HostKit.Net.csproj -DSOURCE_DIR=... -DARTIFACTS=... -DOUTPUT=...
+#         -DWIN_X86=... -DWIN_X64=... -DLINUX_X64=... [-DREPOSITORY_URL=...] [-DSAME_AS=<folder>]
+#         -P pack.cmake
+# With SAME_AS, the packages must come out byte for byte as those in that folder.
+cmake_minimum_required(VERSION 3.21)
+
+foreach(library IN ITEMS WIN_X86 WIN_X64 LINUX_X64)
+  set(file ${${library}})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing: run the release workflows (release, windows-x86-release, "
+      "windows-x64-release) before the package")
+  endif()
+  # <tree>/tests/install/prefix/<bin or lib>/<file>
+  string(REGEX REPLACE "/tests/install/prefix/[^/]+/[^/]+$" "" tree ${file})
+  set(tests_ran ${tree}/Testing/Temporary/LastTest.log)
+  set(tests_failed ${tree}/Testing/Temporary/LastTestsFailed.log)
+  if(NOT EXISTS ${tests_ran} OR ${file} IS_NEWER_THAN ${tests_ran})
+    message(FATAL_ERROR "${file} was installed after the last test run of ${tree}: test it before packing it")
+  endif()
+  if(EXISTS ${tests_failed} AND NOT ${file} IS_NEWER_THAN ${tests_failed})
+    message(FATAL_ERROR "the tests of ${tree} failed (${tests_failed}): not packing ${file}")
+  endif()
+endforeach()
+
+# The commit's time for the entries of the packages (SOURCE_DATE_EPOCH outside git).
+set(timestamp "$ENV{SOURCE_DATE_EPOCH}")
+execute_process(COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
+  OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE logged ERROR_QUIET)
+if(logged EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+  set(timestamp ${commit_time})
+endif()
+set(deterministic_timestamp "")
+if(timestamp)
+  set(deterministic_timestamp -p:DeterministicTimestamp=${timestamp})
+endif()
+
+set(repository "")
+if(REPOSITORY_URL)
+  set(repository -p:RepositoryUrl=${REPOSITORY_URL} -p:PackageProjectUrl=${REPOSITORY_URL})
+endif()
+
+file(REMOVE_RECURSE ${ARTIFACTS} ${OUTPUT})
+execute_process(
+  COMMAND ${DOTNET} pack ${PROJECT} --configuration Release --nologo
+    --artifacts-path ${ARTIFACTS} --output ${OUTPUT}
+    -p:ContinuousIntegrationBuild=true ${deterministic_timestamp} ${repository}
+    -p:HostKitNativeWinX86=${WIN_X86} -p:HostKitNativeWinX64=${WIN_X64} -p:HostKitNativeLinuxX64=${LINUX_X64}
+  RESULT_VARIABLE packed)
+if(NOT packed EQUAL 0)
+  message(FATAL_ERROR "dotnet pack ${PROJECT} failed (${packed})")
+endif()
+
+if(SAME_AS)
+  file(GLOB made RELATIVE ${OUTPUT} ${OUTPUT}/*.nupkg ${OUTPUT}/*.snupkg)
+  foreach(package IN LISTS made)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT}/${package} ${SAME_AS}/${package}
+      RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+      message(FATAL_ERROR "a second pack gave another ${package} than ${SAME_AS}")
+    endif()
+  endforeach()
+  if(NOT made)
+    message(FATAL_ERROR "dotnet pack made no package in ${OUTPUT}")
+  endif()
+  message(STATUS "packed again: ${made}, byte for byte as in ${SAME_AS}")
+endif()
