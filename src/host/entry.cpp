@@ -1,8 +1,11 @@
 #include "host/entry.h"
 
+#include <atomic>
+#include <mutex>
 #include <new>
 
 #include "localisation/translator.h"
+#include "platform/lock.h"
 
 hostkit_entry::hostkit_entry() noexcept {
     try {
@@ -15,9 +18,26 @@ hostkit_entry::hostkit_entry() noexcept {
 
 namespace hostkit {
 
+namespace {
+
+// Made once, under a lock, in static storage: nothing runs at exit, and no guard of a
+// function's static (which the runtime builds on resources of the system that an unload
+// does not give back) is needed.
+std::atomic<hostkit_entry*> madeEntry{nullptr};
+platform::Lock makingEntry;
+alignas(hostkit_entry) unsigned char entryStorage[sizeof(hostkit_entry)];
+
+}  // namespace
+
 hostkit_entry& processEntry() noexcept {
-    static hostkit_entry entry;  // trivially destructible: nothing runs at exit
-    return entry;
+    if (hostkit_entry* made = madeEntry.load(std::memory_order_acquire)) return *made;
+    const std::lock_guard<platform::Lock> lock(makingEntry);
+    hostkit_entry* made = madeEntry.load(std::memory_order_relaxed);
+    if (made == nullptr) {
+        made = new (entryStorage) hostkit_entry();
+        madeEntry.store(made, std::memory_order_release);
+    }
+    return *made;
 }
 
 }  // namespace hostkit

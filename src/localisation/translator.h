@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "localisation/messageCatalog.h"
+#include "platform/lock.h"
 #include "text/terminatedText.h"
 
 namespace hostkit {
@@ -85,7 +85,7 @@ private:
 
     std::atomic<MessageCatalog*> catalog{nullptr};  // owned; held only when its load succeeded
     std::atomic<std::uint32_t> codePage{1252};      // of language
-    std::mutex replacing;                           // one replacement at a time
+    platform::Lock replacing;                       // one replacement at a time
     std::string path;                               // the last selection's argument
     std::string language;                           // empty or two characters
 };

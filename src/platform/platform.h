@@ -102,4 +102,10 @@ bool writeLogFile(std::FILE* file, const char* data, std::size_t size);
 // not handed to child processes where the backend can prevent it.
 std::FILE* openRegularFileForReading(const char* path);
 
+// Gives back what the runtime linked into the library reserved when it loaded (Windows:
+// the memory kept for exceptions thrown when no other memory is left); nothing where the
+// runtime is the process's own. Only for the last exit-time code of a shared library:
+// after it, no code of the library may run again.
+void releaseRuntimeReserves() noexcept;
+
 }  // namespace hostkit::platform
