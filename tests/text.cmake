@@ -1,3 +1,4 @@
 hostkit_add_test(gstringUtil_test gstringUtil_test.cpp)
+hostkit_add_test(platformThreads_test platformThreads_test.cpp)
 hostkit_add_test(codePageAgreement_test codePageAgreement_test.cpp codePageSamples.h)
 hostkit_add_test(cApiText_test cApiText_test.cpp)
