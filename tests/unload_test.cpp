@@ -39,6 +39,11 @@ std::map<std::string, std::pair<long long, long long>> measures(const std::strin
 }
 
 TEST(Unload, ManyLoadsAndUnloadsLeaveStorageSlotsHandlesAndMemoryAsTheyWere) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer takes over the exit functions a library registers and runs them
+    // when the process ends, after the library is gone, not at dlclose.
+    GTEST_SKIP() << "ThreadSanitizer does not run a library's exit functions at dlclose";
+#endif
     const fs::path temporary = freshDirectory();
     const fs::path working = temporary / "working";
     fs::create_directories(working);
@@ -59,8 +64,13 @@ TEST(Unload, ManyLoadsAndUnloadsLeaveStorageSlotsHandlesAndMemoryAsTheyWere) {
     }
     const auto& handles = found.at("handles");
     EXPECT_EQ(handles.second, handles.first) << "open handles";
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine and shadows each load's new
+    // addresses, so the resident set grows there whatever the library does; its leak
+    // check at the child's exit (a failing status) finds what an unload leaves instead.
     const auto& memory = found.at("memory");
     EXPECT_LE(memory.second - memory.first, kMemoryBound) << "memory, from " << memory.first;
+#endif
 
     // The child checked each cycle's log; the last one is left behind.
     const std::string bytes = readBytes(temporary / "errors.txt");
