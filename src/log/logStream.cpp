@@ -94,9 +94,9 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 //      and then, last of all, what the runtime reserved at load
 //      (platform::releaseRuntimeReserves).
 // Never destroyed, so usable at any time: the translator (in static storage; it answers
-// without a catalogue after a), the converter table (platform/converterTable.cpp), the pool's slots (a
-// conversion after closePool opens and closes its own descriptor), the entry object, and
-// this unit's instance pointer and creation lock.
+// without a catalogue after a), the converter table (platform/converterTable.cpp), the
+// pool's slots (a conversion after closePool opens and closes its own descriptor), the
+// entry object, and this unit's instance pointer and creation lock.
 // Every wait in a and b is bounded (platform/exitWait.h): by the time a DLL's exit code
 // runs, Windows has ended the process's other threads wherever they were, so a count or a
 // lock one of them held is never given back. A catalogue such a thread may hold is kept.

@@ -1,9 +1,9 @@
 // The lock and the thread identity the library's process-wide objects use. They hold no
 // resource of the system and need nothing freed: a lock is constant-initialised, usable
 // at any time (from another unit's initialisation, from exit-time code), and a library
-// unloaded and loaded again leaves nothing behind. (The runtime's own std::mutex on
-// Windows, a threads library linked into the DLL, keeps memory, handles and a
-// thread-local storage slot per load that an unload never gives back.)
+// unloaded and loaded again leaves nothing behind. (On Windows std::mutex comes from the
+// threads library linked into the DLL, which allocates for a mutex at its first use and
+// frees that only when the mutex is destroyed, which a process-wide one never is.)
 #pragma once
 
 #include <cstdint>
