@@ -48,3 +48,27 @@ if(NOT WIN32)
     HOSTKIT_SHARED_LIBRARY="$<TARGET_FILE:hostkit>")
   add_dependencies(exitConversion_test exitConversionChild hostkit)
 endif()
+
+# A host that loads and unloads the shared library many times, as one that loads plug-ins
+# does. Under wine a cycle takes about 10 ms, on Linux about 1 ms: fewer cycles there.
+add_executable(unloadHostChild unloadHostChild.cpp testEnvironment.cpp)
+target_link_libraries(unloadHostChild PRIVATE hostkit_warnings ${CMAKE_DL_LIBS})
+set_target_properties(unloadHostChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+if(WIN32)
+  target_link_libraries(unloadHostChild PRIVATE psapi)
+  # Loaded by name from the child's own directory, where it is copied.
+  target_compile_definitions(unloadHostChild PRIVATE HOSTKIT_SHARED_LIBRARY="$<TARGET_FILE_NAME:hostkit>")
+  add_custom_command(TARGET unloadHostChild POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:hostkit> $<TARGET_FILE_DIR:unloadHostChild>)
+  set(unload_cycles 1000)
+else()
+  target_compile_definitions(unloadHostChild PRIVATE HOSTKIT_SHARED_LIBRARY="$<TARGET_FILE:hostkit>")
+  set(unload_cycles 10000)
+endif()
+add_dependencies(unloadHostChild hostkit)
+hostkit_add_test(unload_test unload_test.cpp logTestSupport.cpp testEnvironment.cpp)
+target_compile_definitions(unload_test PRIVATE
+  HOSTKIT_UNLOAD_HOST_CHILD="$<TARGET_FILE_NAME:unloadHostChild>"
+  HOSTKIT_LOG_CATALOG="logCatalog/en.mo"
+  HOSTKIT_UNLOAD_CYCLES=${unload_cycles})
+add_dependencies(unload_test unloadHostChild logCatalog)

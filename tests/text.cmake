@@ -1,4 +1,5 @@
 hostkit_add_test(gstringUtil_test gstringUtil_test.cpp)
+hostkit_add_test(platformThreads_test platformThreads_test.cpp)
 hostkit_add_test(codePageAgreement_test codePageAgreement_test.cpp codePageSamples.h)
 hostkit_add_test(cApiText_test cApiText_test.cpp)
 # The pool of iconv converters is the POSIX backend's.

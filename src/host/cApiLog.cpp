@@ -1,5 +1,6 @@
 // The C entry points of the error log. Both obtain the entry object first, as every
-// entry point that may translate does: the log's header is translated.
+// entry point that may translate does: the log's header is translated. Each is a LogCall
+// while it runs, so that the shared library frees a closed log only when no call holds it.
 #include <string>
 
 #include "host/cApiSupport.h"
@@ -13,6 +14,7 @@ extern "C" {
 // another thread writes at the same time. A null text is no report at all.
 void HOSTKIT_CALL hostkit_log_line(hostkit_entry*, const char* text) {
     if (text == nullptr) return;
+    const hostkit::LogCall call;
     hostkit::guardedCall([&] {
         (void)hostkit::processEntry();
         hostkit::errorLog()->writeLine(text);
@@ -20,6 +22,7 @@ void HOSTKIT_CALL hostkit_log_line(hostkit_entry*, const char* text) {
 }
 
 size_t HOSTKIT_CALL hostkit_log_path(hostkit_entry*, char* out, size_t capacity) {
+    const hostkit::LogCall call;
     return hostkit::guardedCall(out, capacity, [&]() -> std::size_t {
         (void)hostkit::processEntry();
         return hostkit::copyToBuffer(hostkit::errorLogPath(), out, capacity);
@@ -27,6 +30,7 @@ size_t HOSTKIT_CALL hostkit_log_path(hostkit_entry*, char* out, size_t capacity)
 }
 
 size_t HOSTKIT_CALL hostkit_log_path_w(hostkit_entry*, uint16_t* out, size_t capacity) {
+    const hostkit::LogCall call;
     return hostkit::guardedCall(out, capacity, [&]() -> std::size_t {
         return hostkit::copyToBuffer(hostkit::errorLogPathUtf16(), out, capacity);
     });

@@ -1,9 +1,12 @@
 #include "host/entry.h"
 
+#include <atomic>
+#include <mutex>
 #include <new>
 
 #include "host/cApiSupport.h"
 #include "localisation/translator.h"
+#include "platform/lock.h"
 
 hostkit_entry::hostkit_entry() {
     try {
@@ -18,9 +21,26 @@ hostkit_entry::hostkit_entry() {
 
 namespace hostkit {
 
+namespace {
+
+// Made once, under a lock, in static storage: nothing runs at exit, and no guard of a
+// function's static (which the runtime builds on resources of the system that an unload
+// does not give back) is needed.
+std::atomic<hostkit_entry*> madeEntry{nullptr};
+platform::Lock makingEntry;
+alignas(hostkit_entry) unsigned char entryStorage[sizeof(hostkit_entry)];
+
+}  // namespace
+
 hostkit_entry& processEntry() {
-    static hostkit_entry entry;  // trivially destructible: nothing runs at exit
-    return entry;
+    if (hostkit_entry* made = madeEntry.load(std::memory_order_acquire)) return *made;
+    const std::lock_guard<platform::Lock> lock(makingEntry);
+    hostkit_entry* made = madeEntry.load(std::memory_order_relaxed);
+    if (made == nullptr) {
+        made = new (entryStorage) hostkit_entry();
+        madeEntry.store(made, std::memory_order_release);
+    }
+    return *made;
 }
 
 }  // namespace hostkit

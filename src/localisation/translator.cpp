@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <utility>
 
 #include "platform/exitWait.h"
+#include "platform/lock.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
@@ -22,8 +25,14 @@ bool isAsciiLetterOrDigit(char c) noexcept {
     return isAsciiLetter(c) || (c >= '0' && c <= '9');
 }
 
-// The process-wide instance once it has been made; constant-initialised.
+// The process-wide instance once it has been made; constant-initialised. It is made in
+// static storage rather than on the heap, so that an unload of the library, which runs
+// no destructor for it, leaves no memory behind; made under a lock rather than as a
+// function's static, whose guard the runtime implements with resources of the system
+// that an unload does not give back.
 std::atomic<Translator*> madeTranslator{nullptr};
+platform::Lock makingTranslator;
+alignas(Translator) unsigned char translatorStorage[sizeof(Translator)];
 
 // Its exit-time release, of the catalogue and the strings but not of the translator
 // itself: a translate arriving later still finds a live object, with no catalogue. The
@@ -43,12 +52,14 @@ TranslatorRelease translatorRelease;
 }  // namespace
 
 Translator& processTranslator() {
-    static Translator* const instance = [] {
-        auto* made = new Translator();
+    if (Translator* made = madeTranslator.load(std::memory_order_acquire)) return *made;
+    const std::lock_guard<platform::Lock> lock(makingTranslator);
+    Translator* made = madeTranslator.load(std::memory_order_relaxed);
+    if (made == nullptr) {
+        made = new (translatorStorage) Translator();
         madeTranslator.store(made, std::memory_order_release);
-        return made;
-    }();
-    return *instance;
+    }
+    return *made;
 }
 
 std::string languageOfArgument(const std::string& argument) {
@@ -81,7 +92,7 @@ void Translator::replaceSelection(Selection* replacement) noexcept {
     // The waits are bounded (see exitWait.h): at exit a thread may have been stopped inside
     // a selection or a translation. A selection that such a thread may still hold is kept,
     // never freed under it.
-    const std::unique_lock<std::mutex> lock = platform::lockAtExit(replacing);
+    const std::unique_lock<platform::Lock> lock = platform::lockAtExit(replacing);
     Selection* old = selection.exchange(replacement);
     if (old == nullptr) return;
     // A translation counted in a counter after that counter was seen empty here read the

@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "localisation/messageCatalog.h"
+#include "platform/lock.h"
 #include "text/terminatedText.h"
 
 namespace hostkit {
@@ -103,7 +103,7 @@ private:
     std::atomic<std::uint32_t> readerEpoch{0};
 
     std::atomic<Selection*> selection{nullptr};  // owned; held only when its catalogue loaded
-    std::mutex replacing;                        // one replacement at a time
+    platform::Lock replacing;                    // one replacement at a time
     std::string path;                            // the last selection's argument
     std::string language;                        // empty or two characters
 };

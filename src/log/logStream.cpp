@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,6 +14,7 @@
 #include "log/logHeader.h"
 #include "log/tempDirectory.h"
 #include "platform/exitWait.h"
+#include "platform/lock.h"
 #include "platform/platform.h"
 
 namespace hostkit {
@@ -28,29 +28,55 @@ namespace {
 std::atomic<LogStream*> gInstance{nullptr};
 std::atomic<bool> gDestroyedOnce{false};
 
-// Held while a log is created; std::mutex has constant initialisation and nothing to
+// Held while a log is created; the lock has constant initialisation and nothing to
 // destroy, so a use at exit still finds it.
-std::mutex gCreation;
+platform::Lock gCreation;
 
 // The logs destroyErrorLog has closed, guarded by gCreation. A thread may still hold one
-// (exit runs while other threads write), so they are kept for good; each costs a few
-// dozen bytes, once per destruction.
+// (exit runs while other threads write), so they are kept until no call can hold one
+// (see retiredLogsUnused).
 LogStream* gRetired = nullptr;
 
-// The log this thread is constructing: a write from inside the construction (the header
-// calls into translation and conversion) must not start a second one.
-thread_local LogStream* tUnderConstruction = nullptr;
+// Whether closed logs (and the runtime's reserves) are freed at exit when no log call is
+// in flight (LogCall), and how many are.
+std::atomic<bool> gReleaseWhenIdle{false};
+std::atomic<int> gLogCallsInFlight{0};
+
+// The log being constructed and the thread constructing it, both set under gCreation: a
+// write from inside the construction (the header calls into translation and conversion)
+// must not start a second one. A thread identity, not a thread-local variable: the
+// runtime's thread-local storage keeps memory and a system slot after an unload.
+std::atomic<std::uintptr_t> gConstructingThread{0};
+LogStream* gUnderConstruction = nullptr;
 
 class UnderConstruction {
 public:
-    explicit UnderConstruction(LogStream* log) : previous(tUnderConstruction) { tUnderConstruction = log; }
-    ~UnderConstruction() { tUnderConstruction = previous; }
+    explicit UnderConstruction(LogStream* log)
+        : previousThread(gConstructingThread.load()), previousLog(gUnderConstruction) {
+        gUnderConstruction = log;
+        gConstructingThread.store(platform::currentThread());
+    }
+    ~UnderConstruction() {
+        gConstructingThread.store(previousThread);
+        gUnderConstruction = previousLog;
+    }
     UnderConstruction(const UnderConstruction&) = delete;
     UnderConstruction& operator=(const UnderConstruction&) = delete;
 
 private:
-    LogStream* previous;
+    std::uintptr_t previousThread;
+    LogStream* previousLog;
 };
+
+LogStream* underConstructionByThisThread() {
+    return gConstructingThread.load() == platform::currentThread() ? gUnderConstruction : nullptr;
+}
+
+// Whether the closed logs can be freed: the code of a shared library is entered only
+// through its C interface, so once no log call is in flight, no thread holds a closed
+// log, and an unload leaves no memory behind. With a call in flight (exit while another
+// thread writes), they are kept.
+bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.load() == 0; }
 
 // The exit order of the library's process-wide objects. This is the one place that
 // states it; the others point here.
@@ -70,12 +96,14 @@ private:
 //      the translator; the second closes the pooled iconv descriptors.
 //   b. destroyErrorLog, last: the log writes "-eof-" and closes its file, or, when a
 //      writer does not let go of the log within the bound, leaves both to that writer
-//      (LogStream::close). The LogStream is not freed but retired (gRetired), for a
-//      writer still in the middle of a report.
-// Never destroyed, so usable at any time: the translator (it answers without a catalogue
-// after a), the converter table (platform/converterTable.cpp), the pool's slots (a
-// conversion after closePool opens and closes its own descriptor), the entry object, and
-// this unit's instance pointer and creation lock.
+//      (LogStream::close). The LogStream is retired (gRetired), for a writer still in
+//      the middle of a report; in the shared library it is freed when no log call is in
+//      flight (retiredLogsUnused), and then, last of all, what the runtime reserved at
+//      load (platform::releaseRuntimeReserves).
+// Never destroyed, so usable at any time: the translator (in static storage; it answers
+// without a catalogue after a), the converter table (platform/converterTable.cpp), the
+// pool's slots (a conversion after closePool opens and closes its own descriptor), the
+// entry object, and this unit's instance pointer and creation lock.
 // Every wait in a and b is bounded (platform/exitWait.h): by the time a DLL's exit code
 // runs, Windows has ended the process's other threads wherever they were, so a count or a
 // lock one of them held is never given back. A catalogue such a thread may hold is kept.
@@ -111,10 +139,10 @@ platform::NativePath logFileNativePath() {
 // nobody will ever unlock is made anew in place; nothing else refers to its state). The
 // log belongs to the parent: the child may add its reports but never ends it.
 void takeOverLogsAfterFork() {
-    new (&gCreation) std::mutex;
-    for (LogStream* log = gRetired; log != nullptr; log = log->nextRetired) new (&log->writing) std::mutex;
+    new (&gCreation) platform::Lock;
+    for (LogStream* log = gRetired; log != nullptr; log = log->nextRetired) new (&log->writing) platform::Lock;
     if (LogStream* live = gInstance.load()) {
-        new (&live->writing) std::mutex;
+        new (&live->writing) platform::Lock;
         live->inherited = true;
     }
 }
@@ -130,7 +158,12 @@ LogStream::LogStream() : nativePath(logFileNativePath()) {
     UnderConstruction mark(this);
     if (file == nullptr) {
         path = pathText(nativePath);
-        std::cout << "unable to open " << path << std::flush;
+        // Through the C library's stream, not the standard library's: iostreams set up
+        // and tear down state per load (their exit-time flush asks for thread-local
+        // storage) that an unload of the library does not give back.
+        std::fputs("unable to open ", stdout);
+        std::fwrite(path.data(), 1, path.size(), stdout);
+        std::fflush(stdout);
         return;
     }
     // A header that cannot be finished (memory) leaves no open file behind.
@@ -152,7 +185,7 @@ void LogStream::close() {
     // A writer the system stopped at exit while it held the lock never gives it back, and a
     // live one may take as long as its file system does (see exitWait.h): the wait is
     // bounded, and without the lock nothing the writer may still use is touched.
-    const std::unique_lock<std::mutex> lock = platform::lockAtExit(writing);
+    const std::unique_lock<platform::Lock> lock = platform::lockAtExit(writing);
     if (lock.owns_lock()) {
         if (writeEndMarker() && file != nullptr) {
             std::fclose(file);
@@ -185,7 +218,7 @@ void LogStream::endIfAsked() {
     if (end.load() != End::asked) return;
     // The file stays open: the process may be in exit(), whose clean-up of the runtime's
     // streams must not meet one being closed on another thread.
-    const std::unique_lock<std::mutex> lock(writing, std::try_to_lock);
+    const std::unique_lock<platform::Lock> lock(writing, std::try_to_lock);
     if (lock.owns_lock()) (void)writeEndMarker();
 }
 
@@ -210,7 +243,7 @@ bool LogStream::writeIfOpen(const char* data, std::size_t size) {
     const platform::CancellationDeferred deferred;
     bool open;
     {
-        const std::lock_guard<std::mutex> lock(writing);
+        const std::lock_guard<platform::Lock> lock(writing);
         holder.store(platform::currentThreadToken(), std::memory_order_relaxed);
         open = !closed.load();
         if (open) put(data, size);
@@ -311,10 +344,12 @@ LogStream& endLine(LogStream& log) {
 }
 
 LogStream* errorLog() {
-    if (LogStream* live = gInstance.load(std::memory_order_acquire)) return live;
-    if (tUnderConstruction != nullptr) return tUnderConstruction;
+    // Sequentially consistent, as LogCall's count and destroyErrorLog's exchange: a call
+    // that finds a log here is counted before destroyErrorLog looks at the count.
+    if (LogStream* live = gInstance.load()) return live;
+    if (LogStream* constructing = underConstructionByThisThread()) return constructing;
 
-    std::lock_guard<std::mutex> lock(gCreation);
+    std::lock_guard<platform::Lock> lock(gCreation);
     if (LogStream* live = gInstance.load(std::memory_order_acquire)) return live;
     // Published only once the header is written; if the construction throws, the memory
     // is released and the next call starts afresh.
@@ -326,23 +361,35 @@ LogStream* errorLog() {
 void destroyErrorLog() {
     // Under the creation lock: a thread that finds no log meanwhile waits, and then
     // makes the re-created log (appending, with the warning) after the end marker.
-    const std::unique_lock<std::mutex> lock = platform::lockAtExit(gCreation);
-    LogStream* log = gInstance.exchange(nullptr, std::memory_order_acq_rel);
-    if (log == nullptr) return;
-    log->close();
-    log->nextRetired = gRetired;
-    gRetired = log;
+    const std::unique_lock<platform::Lock> lock = platform::lockAtExit(gCreation);
+    if (LogStream* log = gInstance.exchange(nullptr)) {
+        log->close();
+        log->nextRetired = gRetired;
+        gRetired = log;
+    }
+    if (!lock.owns_lock() || !retiredLogsUnused()) return;
+    while (LogStream* retired = gRetired) {
+        gRetired = retired->nextRetired;
+        delete retired;
+    }
+    platform::releaseRuntimeReserves();
 }
+
+LogCall::LogCall() noexcept { gLogCallsInFlight.fetch_add(1); }
+
+LogCall::~LogCall() { gLogCallsInFlight.fetch_sub(1); }
+
+void releaseAtExitWhenIdle() noexcept { gReleaseWhenIdle.store(true); }
 
 bool destroyedOnce() { return gDestroyedOnce.load(); }
 
 std::string errorLogPath() {
-    if (LogStream* live = gInstance.load(std::memory_order_acquire)) return live->getPath();
+    if (LogStream* live = gInstance.load()) return live->getPath();
     return pathText(logFileNativePath());
 }
 
 std::wstring errorLogPathUtf16() {
-    if (LogStream* live = gInstance.load(std::memory_order_acquire)) return pathUtf16(live->getNativePath());
+    if (LogStream* live = gInstance.load()) return pathUtf16(live->getNativePath());
     return pathUtf16(logFileNativePath());
 }
 

@@ -10,10 +10,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <type_traits>
 
+#include "platform/lock.h"
 #include "platform/platform.h"
 
 namespace hostkit {
@@ -123,7 +123,7 @@ private:
     std::FILE* file = nullptr;
     std::string path;
     platform::NativePath nativePath;
-    std::mutex writing;  // held by every write and by the close sequence
+    platform::Lock writing;  // held by every write and by the close sequence
     std::atomic<bool> closed{false};
     std::atomic<End> end{End::pending};
     // Whether the file ends at a line start whatever becomes of a write in progress, so
@@ -170,11 +170,30 @@ LogStream* errorLog();
 
 // Closes the process-wide log, which writes its end marker, and takes it out of use: the
 // next errorLog() makes a new one. Returns within a bounded time whatever other threads
-// are doing with the log. The closed object itself is kept, never freed, since
-// another thread may still be in the middle of a report on it (its writes go on to the
-// new log). Registered with atexit when the library loads, so that it runs after every
+// are doing with the log. The closed object itself is kept, since another thread may
+// still be in the middle of a report on it (its writes go on to the new log), unless
+// releaseAtExitWhenIdle says when it can be freed. Registered with atexit when the
+// library loads, so that it runs after every
 // other exit-time function of the library (the whole exit order: logStream.cpp).
 void destroyErrorLog();
+
+// Marks a use of the process-wide log from outside the library, for as long as it lives:
+// each C entry point that writes to the log or reads its path holds one.
+class LogCall {
+public:
+    LogCall() noexcept;
+    ~LogCall();
+    LogCall(const LogCall&) = delete;
+    LogCall& operator=(const LogCall&) = delete;
+};
+
+// From now on destroyErrorLog frees the closed logs when no LogCall is alive, instead of
+// keeping them for threads that may still use one, and then what the runtime reserved
+// (platform::releaseRuntimeReserves), so that an unload leaves nothing behind. Only for
+// a shared library, whose code is entered through the C interface alone and runs no more
+// after its exit-time code: a program that links the library statically may hold a log
+// without a LogCall, and go on running.
+void releaseAtExitWhenIdle() noexcept;
 
 // True once a log has been destroyed in this process.
 bool destroyedOnce();

@@ -139,4 +139,10 @@ bool threadHasEnded(std::uint64_t token);
 // not handed to child processes where the backend can prevent it.
 std::FILE* openRegularFileForReading(const char* path);
 
+// Gives back what the runtime linked into the library reserved when it loaded (Windows:
+// the memory kept for exceptions thrown when no other memory is left); nothing where the
+// runtime is the process's own. Only for the last exit-time code of a shared library:
+// after it, no code of the library may run again.
+void releaseRuntimeReserves() noexcept;
+
 }  // namespace hostkit::platform

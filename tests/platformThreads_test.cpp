@@ -1,0 +1,115 @@
+// The platform layer's lock and thread identity, and on Windows its once, which the
+// shared library's runtime calls in place of the threads library's.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/lock.h"
+
+#if defined(_WIN32)
+extern "C" int __wrap_pthread_once(volatile long* word, void (*routine)(void));
+#endif
+
+namespace hostkit::platform {
+namespace {
+
+TEST(PlatformLock, KeepsOutEveryOtherThreadAndAnswersTryLockWhileHeld) {
+    Lock lock;
+    long counter = 0;  // unguarded but for the lock
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                const std::lock_guard<Lock> held(lock);
+                ++counter;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(counter, 8 * 20000);
+
+    lock.lock();
+    bool taken = true;
+    std::thread([&] { taken = lock.try_lock(); }).join();
+    EXPECT_FALSE(taken);
+    lock.unlock();
+    std::thread([&] {
+        taken = lock.try_lock();
+        if (taken) lock.unlock();
+    }).join();
+    EXPECT_TRUE(taken);
+}
+
+TEST(PlatformLock, CurrentThreadTellsLiveThreadsApart) {
+    std::mutex guard;
+    std::set<std::uintptr_t> seen;
+    std::atomic<int> arrived{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            const std::uintptr_t self = currentThread();
+            EXPECT_EQ(currentThread(), self);
+            {
+                const std::lock_guard<std::mutex> held(guard);
+                seen.insert(self);
+            }
+            // All alive at once, so that no identity is a reused one.
+            arrived.fetch_add(1);
+            while (arrived.load() < 8) std::this_thread::yield();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(seen.size(), 8U);
+    EXPECT_EQ(seen.count(0), 0U);
+}
+
+#if defined(_WIN32)
+
+std::atomic<int> gRuns{0};
+std::atomic<bool> gFinished{false};
+
+void slowOnce() {
+    gRuns.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gFinished = true;
+}
+
+TEST(PlatformOnce, RunsTheRoutineOnceAndEveryCallerReturnsAfterIt) {
+    volatile long word = 0;  // as the runtime initialises a pthread_once_t
+    std::atomic<int> sawUnfinished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            EXPECT_EQ(__wrap_pthread_once(&word, slowOnce), 0);
+            if (!gFinished) sawUnfinished.fetch_add(1);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(__wrap_pthread_once(&word, slowOnce), 0);
+    EXPECT_EQ(gRuns.load(), 1);
+    EXPECT_EQ(sawUnfinished.load(), 0);
+}
+
+int gThrowingRuns = 0;
+
+void throwsTheFirstTime() {
+    if (++gThrowingRuns == 1) throw 1;
+}
+
+TEST(PlatformOnce, ARoutineThatThrowsRunsAgainOnTheNextCall) {
+    volatile long word = 0;
+    EXPECT_THROW(__wrap_pthread_once(&word, throwsTheFirstTime), int);
+    EXPECT_EQ(__wrap_pthread_once(&word, throwsTheFirstTime), 0);
+    EXPECT_EQ(__wrap_pthread_once(&word, throwsTheFirstTime), 0);
+    EXPECT_EQ(gThrowingRuns, 2);
+}
+
+#endif
+
+}  // namespace
+}  // namespace hostkit::platform
