@@ -99,7 +99,7 @@ void Translator::replaceSelection(Selection* replacement) noexcept {
     // selection pointer after the exchange, so it holds the replacement.
     for (int flip = 0; flip < 2; ++flip) {
         const std::uint32_t draining = readerEpoch.fetch_xor(1U) & 1U;
-        if (!platform::waitAtMost(platform::kExitWait, [&] { return readers[draining].count.load() == 0; })) return;
+        if (!platform::waitAtExit([&] { return readers[draining].count.load() == 0; })) return;
     }
     delete old;
 }

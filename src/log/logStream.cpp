@@ -1,6 +1,7 @@
 #include "log/logStream.h"
 
 #include <atomic>
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +209,7 @@ void LogStream::close() {
 }
 
 bool LogStream::writeEndMarker() {
+    assert(writing.heldByCallingThread());
     End expected = end.load();
     if (expected == End::claimed || !end.compare_exchange_strong(expected, End::claimed)) return false;
     put("-eof-\n", 6, true);
@@ -227,6 +229,7 @@ void LogStream::write(std::uint32_t, const char* text) { writeText(text); }
 std::FILE* LogStream::getFile() { return file; }
 
 void LogStream::put(const char* data, std::size_t size, bool ownLine) {
+    assert(writing.heldByCallingThread());
     std::FILE* target = getFile();
     if (target == nullptr || size == 0) return;
     const bool before = atLineStart.load(std::memory_order_relaxed);
@@ -244,7 +247,7 @@ bool LogStream::writeIfOpen(const char* data, std::size_t size) {
     bool open;
     {
         const std::lock_guard<platform::Lock> lock(writing);
-        holder.store(platform::currentThreadToken(), std::memory_order_relaxed);
+        holder.store(platform::currentThread(), std::memory_order_relaxed);
         open = !closed.load();
         if (open) put(data, size);
     }
