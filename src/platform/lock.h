@@ -63,7 +63,7 @@ public:
         system.lock();
         noteHolder(true);
     }
-    bool try_lock() {
+    bool try_lock() {  // NOLINT(readability-identifier-naming): the name std::unique_lock calls
         if (!system.try_lock()) return false;
         noteHolder(true);
         return true;
