@@ -21,7 +21,8 @@ namespace hostkit {
 // The name of the log file in the temporary directory.
 extern const char kLogFileName[];
 
-// The abstract log.
+// The abstract log, for code that holds a log by its base. The library itself writes
+// through LogStream's own operations and calls neither member.
 class LogInterface {
 public:
     virtual ~LogInterface();
