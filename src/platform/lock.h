@@ -22,8 +22,8 @@ std::uintptr_t currentThread() noexcept;
 
 // Whether the thread that currentThread() named so has ended. At exit Windows ends a
 // process's other threads, wherever they are, before a DLL's exit code runs. A POSIX
-// thread never ends by itself while it holds one of the log's locks (cancellation is
-// deferred there), so the answer there is always false.
+// thread is never ended while it holds a log's write lock, the one place that asks
+// (cancellation is deferred across a write), so the answer there is always false.
 bool threadHasEnded(std::uintptr_t thread) noexcept;
 
 #if defined(_WIN32)
