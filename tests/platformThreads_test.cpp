@@ -45,6 +45,30 @@ TEST(PlatformLock, KeepsOutEveryOtherThreadAndAnswersTryLockWhileHeld) {
     EXPECT_TRUE(taken);
 }
 
+#if !defined(NDEBUG)
+
+// What the debug build's lock assertions rest on: the holder, and only it, is told it holds
+// the lock, however it took it.
+TEST(PlatformLock, TellsItsHolderAloneThatItHoldsIt) {
+    Lock lock;
+    EXPECT_FALSE(lock.heldByCallingThread());
+    for (const bool tried : {false, true}) {
+        if (tried) {
+            ASSERT_TRUE(lock.try_lock());
+        } else {
+            lock.lock();
+        }
+        EXPECT_TRUE(lock.heldByCallingThread());
+        bool elsewhere = true;
+        std::thread([&] { elsewhere = lock.heldByCallingThread(); }).join();
+        EXPECT_FALSE(elsewhere);
+        lock.unlock();
+        EXPECT_FALSE(lock.heldByCallingThread());
+    }
+}
+
+#endif
+
 TEST(PlatformLock, CurrentThreadTellsLiveThreadsApart) {
     std::mutex guard;
     std::set<std::uintptr_t> seen;

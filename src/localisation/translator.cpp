@@ -95,11 +95,21 @@ void Translator::replaceSelection(Selection* replacement) noexcept {
     const std::unique_lock<platform::Lock> lock = platform::lockAtExit(replacing);
     Selection* old = selection.exchange(replacement);
     if (old == nullptr) return;
-    // A translation counted in a counter after that counter was seen empty here read the
-    // selection pointer after the exchange, so it holds the replacement.
+    // A translation that holds old counted itself before the exchange, and stays counted
+    // until it is done with it; one counted in a counter only after that counter was seen
+    // empty here reads the selection after the exchange, so it holds the replacement. So
+    // old may go once each counter has been seen empty after the exchange. The epoch
+    // decides which counter new translations enter: each flip sends them to the other
+    // one, so that the counter waited for only drains, whatever the stream of
+    // translations. One flip would not do: a translation may read the epoch before a
+    // replacement's flip and count itself only after that replacement saw the counter
+    // empty. It then holds that replacement's selection, counted in the counter that new
+    // translations enter after the next flip, which the next replacement, waiting only
+    // for the counter its own flip drains, would not wait for: it would free the
+    // selection under the translation.
     for (int flip = 0; flip < 2; ++flip) {
         const std::uint32_t draining = readerEpoch.fetch_xor(1U) & 1U;
-        if (!platform::waitAtMost(platform::kExitWait, [&] { return readers[draining].count.load() == 0; })) return;
+        if (!platform::waitAtExit([&] { return readers[draining].count.load() == 0; })) return;
     }
     delete old;
 }

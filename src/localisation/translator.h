@@ -95,7 +95,10 @@ private:
     // Translations count themselves in readers[readerEpoch] while they use the catalogue.
     // A replacement flips the epoch twice and each time waits for the counter that new
     // translations no longer enter to drain: a stream of translations never keeps it
-    // waiting, and every translation that could have seen the old catalogue has ended.
+    // waiting, and every translation that could have seen the old catalogue has ended
+    // (why one flip would not do: replaceSelection). Selections replace the record while
+    // translations run (a host's selection, the tool's --catalog), not only at exit, so
+    // the counters are needed.
     struct alignas(64) ReaderCount {
         std::atomic<std::uint32_t> count{0};
     };

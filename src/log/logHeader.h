@@ -15,7 +15,8 @@ class LogStream;
 void writeHeader(LogStream& log, bool recreated);
 
 // Writes the operating-system line and its line end and answers true, or writes nothing
-// and answers false when the system cannot be described.
+// and answers false when the system cannot be described. writeHeader does not call it:
+// it puts the same line (osLine) into its one piece.
 bool writeOsDescription(LogStream& log);
 
 // The operating-system line: the Windows version record's description where there is a

@@ -1,6 +1,7 @@
 #include "log/logStream.h"
 
 #include <atomic>
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -78,14 +79,18 @@ LogStream* underConstructionByThisThread() {
 // thread writes), they are kept.
 bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.load() == 0; }
 
-// The exit order of the library's process-wide objects. This is the one place that
-// states it; the others point here.
+// The exit order of the library's process-wide objects, and their locks. This is the one
+// place that states them; the others point here.
 //
 // Registration, at load, in this order:
 //   1. registerDestroyErrorLog below: a load-time constructor of priority 101, the first
-//      a program may use, so it runs ahead of every other constructor and dynamic
-//      initialisation of the library (and of a program that links it statically), and
-//      destroyErrorLog is the first exit-time function registered.
+//      a program may use. It runs ahead of the library's dynamic initialisation and of its
+//      constructors of default priority, so destroyErrorLog is registered ahead of every
+//      other exit-time function of the library. Not ahead of every constructor of the
+//      process: a program that links the library statically may have constructors of
+//      priority 101 too, run beside this one in the link's order, and what they register
+//      still runs after the library's other exit-time functions (the test child of
+//      translatorExit relies on that).
 //   2. Then, in the link's order of units: the POSIX iconv pool's constructor registers
 //      closePool (platform/posix_iconv_pool.cpp), and the translator's unit registers the
 //      destructor of translatorRelease (localisation/translator.cpp), a constant-
@@ -103,7 +108,7 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 // Never destroyed, so usable at any time: the translator (in static storage; it answers
 // without a catalogue after a), the converter table (platform/converterTable.cpp), the
 // pool's slots (a conversion after closePool opens and closes its own descriptor), the
-// entry object, and this unit's instance pointer and creation lock.
+// entry object, the locks below, and this unit's instance pointer.
 // Every wait in a and b is bounded (platform/exitWait.h): by the time a DLL's exit code
 // runs, Windows has ended the process's other threads wherever they were, so a count or a
 // lock one of them held is never given back. A catalogue such a thread may hold is kept.
@@ -112,6 +117,21 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 // with a warning in its header; its header's translation and conversions work as above.
 // Child processes of the tests hold the library to this: translatorExit, exitConversion
 // and exitRace.
+//
+// The locks (platform::Lock), what each guards, and what may be taken under it; none is
+// ever taken in the other order:
+//   makingEntry (host/entry.cpp): the entry object's construction, which selects a
+//     catalogue; under it makingTranslator and replacing.
+//   makingTranslator (localisation/translator.cpp): the translator's construction in
+//     static storage; nothing under it.
+//   Translator::replacing: one replacement of the selection at a time (the exchange, the
+//     epoch flips, freeing the old record); nothing under it.
+//   gCreation (here): a log's creation, and the list of retired logs; under it
+//     makingTranslator (the header translates) and the new log's writing.
+//   LogStream::writing: one per log, held by every write and by the end marker: the file
+//     and the line bookkeeping (put); nothing under it.
+// Without a lock: the instance pointers, the translator's selection and reader counters,
+// the pool's slots, and the close sequence's end-marker state (LogStream::End).
 #if defined(__GNUC__)
 __attribute__((constructor(101))) void registerDestroyErrorLog() {
     std::atexit(destroyErrorLog);
@@ -208,6 +228,7 @@ void LogStream::close() {
 }
 
 bool LogStream::writeEndMarker() {
+    assert(writing.heldByCallingThread());
     End expected = end.load();
     if (expected == End::claimed || !end.compare_exchange_strong(expected, End::claimed)) return false;
     put("-eof-\n", 6, true);
@@ -227,6 +248,7 @@ void LogStream::write(std::uint32_t, const char* text) { writeText(text); }
 std::FILE* LogStream::getFile() { return file; }
 
 void LogStream::put(const char* data, std::size_t size, bool ownLine) {
+    assert(writing.heldByCallingThread());
     std::FILE* target = getFile();
     if (target == nullptr || size == 0) return;
     const bool before = atLineStart.load(std::memory_order_relaxed);
@@ -244,7 +266,7 @@ bool LogStream::writeIfOpen(const char* data, std::size_t size) {
     bool open;
     {
         const std::lock_guard<platform::Lock> lock(writing);
-        holder.store(platform::currentThreadToken(), std::memory_order_relaxed);
+        holder.store(platform::currentThread(), std::memory_order_relaxed);
         open = !closed.load();
         if (open) put(data, size);
     }

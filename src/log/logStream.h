@@ -21,7 +21,8 @@ namespace hostkit {
 // The name of the log file in the temporary directory.
 extern const char kLogFileName[];
 
-// The abstract log.
+// The abstract log, for code that holds a log by its base. The library itself writes
+// through LogStream's own operations and calls neither member.
 class LogInterface {
 public:
     virtual ~LogInterface();
@@ -130,7 +131,7 @@ private:
     // that the close sequence can tell without the lock.
     std::atomic<bool> atLineStart{true};
     bool lineBroken = false;                  // under the lock: a write failed inside a line
-    std::atomic<std::uint64_t> holder{0};     // the thread that took the lock last
+    std::atomic<std::uintptr_t> holder{0};    // the thread that took the lock last
     std::atomic<bool> inherited{false};       // this is a forked child's copy
     std::atomic<bool> failed{false};
     LogStream* nextRetired = nullptr;  // the list of closed logs kept for late writers

@@ -1,24 +1,33 @@
-// How exit-time code waits for other threads: a bounded time. When a process exits,
-// Windows ends its other threads before the exit code of a DLL runs, so a thread may have
-// been stopped inside a translation or a write, holding a count or a lock that it will
-// never give back. Exit-time code that waits for such a thread forever would hang the host
-// at exit; it waits a while instead and then goes on without it.
+// How exit-time code waits for another thread: a bounded time, then it goes on without it.
+// When a process exits, Windows ends its other threads before the exit code of a DLL runs,
+// wherever they were, so a count or a lock one of them held is never given back; waiting
+// for it forever would hang the host at exit.
+//
+// The wait is a loop of tries rather than std::timed_mutex::try_lock_for: the locks are
+// platform::Lock, on Windows a slim reader/writer lock, which has no timed acquire, and
+// GCC's ThreadSanitizer does not follow timed locks (it takes their unlocks for unlocks of
+// a mutex nobody holds).
 #pragma once
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "platform/lock.h"
+
 namespace hostkit::platform {
 
-// Longer than any translation or write of a live thread takes.
+// The bound. Live threads mostly let go well within it, but not always: a write lasts as
+// long as its file system takes, and on Windows the log's open retries a file another
+// program holds for about a second, under the log's creation lock. The waiting code then
+// goes on without what that thread holds, and each caller says what it leaves to it.
 constexpr std::chrono::milliseconds kExitWait{500};
 
-// Calls done() until it answers true, yielding between calls; false when it has not after
-// about limit.
+// Tries done() until it answers true, yielding in between; false when it has not within
+// kExitWait.
 template <typename Done>
-bool waitAtMost(std::chrono::milliseconds limit, Done&& done) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+bool waitAtExit(Done&& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kExitWait;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::yield();
@@ -26,12 +35,11 @@ bool waitAtMost(std::chrono::milliseconds limit, Done&& done) {
     return true;
 }
 
-// Locks mutex, waiting at most kExitWait: the answer owns the lock when it was had, and
-// nothing when its holder has not given it back by then.
-template <typename Mutex>
-std::unique_lock<Mutex> lockAtExit(Mutex& mutex) {
-    if (waitAtMost(kExitWait, [&] { return mutex.try_lock(); })) return std::unique_lock<Mutex>(mutex, std::adopt_lock);
-    return std::unique_lock<Mutex>();
+// The lock, owned when it could be had within kExitWait.
+inline std::unique_lock<Lock> lockAtExit(Lock& lock) {
+    std::unique_lock<Lock> held(lock, std::defer_lock);
+    (void)waitAtExit([&] { return held.try_lock(); });
+    return held;
 }
 
 }  // namespace hostkit::platform

@@ -11,18 +11,29 @@
 #if !defined(_WIN32)
 #include <mutex>
 #endif
+#if !defined(NDEBUG)
+#include <atomic>
+#endif
 
 namespace hostkit::platform {
 
+// The calling thread, as a number no other live thread has; never 0.
+std::uintptr_t currentThread() noexcept;
+
+// Whether the thread that currentThread() named so has ended. At exit Windows ends a
+// process's other threads, wherever they are, before a DLL's exit code runs. A POSIX
+// thread is never ended while it holds a log's write lock, the one place that asks
+// (cancellation is deferred across a write), so the answer there is always false.
+bool threadHasEnded(std::uintptr_t thread) noexcept;
+
 #if defined(_WIN32)
 
-// A slim reader/writer lock of the system, taken exclusively only; the interface of
-// std::mutex, so std::lock_guard and std::unique_lock take it. Not recursive.
-class Lock {
+// A slim reader/writer lock of the system, taken exclusively only.
+class SystemLock {
 public:
-    constexpr Lock() noexcept = default;
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
+    constexpr SystemLock() noexcept = default;
+    SystemLock(const SystemLock&) = delete;
+    SystemLock& operator=(const SystemLock&) = delete;
 
     void lock() noexcept;
     bool try_lock() noexcept;
@@ -35,11 +46,46 @@ private:
 #else
 
 // The C library's mutex needs nothing more.
-using Lock = std::mutex;
+using SystemLock = std::mutex;
 
 #endif
 
-// The calling thread, as a number no other live thread has; never 0.
-std::uintptr_t currentThread() noexcept;
+// The interface of std::mutex, so std::lock_guard and std::unique_lock take it. Not
+// recursive. A debug build also records the holder, so that a function can assert the
+// lock its caller must hold: assert(lock.heldByCallingThread()).
+class Lock {
+public:
+    constexpr Lock() noexcept = default;
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+    void lock() {
+        system.lock();
+        noteHolder(true);
+    }
+    bool try_lock() {  // NOLINT(readability-identifier-naming): the name std::unique_lock calls
+        if (!system.try_lock()) return false;
+        noteHolder(true);
+        return true;
+    }
+    void unlock() {
+        noteHolder(false);
+        system.unlock();
+    }
+
+#if !defined(NDEBUG)
+    // Only the holder ever wrote its own identity here, and it clears it before letting go.
+    bool heldByCallingThread() const noexcept { return holder.load(std::memory_order_relaxed) == currentThread(); }
+#endif
+
+private:
+#if !defined(NDEBUG)
+    void noteHolder(bool held) noexcept { holder.store(held ? currentThread() : 0, std::memory_order_relaxed); }
+    std::atomic<std::uintptr_t> holder{0};
+#else
+    static void noteHolder(bool) noexcept {}
+#endif
+    SystemLock system;
+};
 
 }  // namespace hostkit::platform

@@ -127,13 +127,6 @@ private:
 // Runs handler in the child process after every later fork (POSIX); nothing on Windows.
 void runInForkedChild(void (*handler)());
 
-// A token for the calling thread, and whether the thread a token names has ended. At exit,
-// Windows ends a process's other threads before a DLL's exit code runs; a POSIX thread is
-// never ended by itself while it holds one of the log's locks (cancellation is deferred
-// there), so threadHasEnded answers false on POSIX.
-std::uint64_t currentThreadToken();
-bool threadHasEnded(std::uint64_t token);
-
 // Opens a file for reading in binary mode, only when it is a regular file (never a FIFO,
 // which would block, or a device); null otherwise. Opening never blocks and the file is
 // not handed to child processes where the backend can prevent it.

@@ -174,10 +174,6 @@ CancellationDeferred::~CancellationDeferred() { ::pthread_setcancelstate(previou
 
 void runInForkedChild(void (*handler)()) { ::pthread_atfork(nullptr, nullptr, handler); }
 
-std::uint64_t currentThreadToken() { return 0; }
-
-bool threadHasEnded(std::uint64_t) { return false; }
-
 std::FILE* openRegularFileForReading(const char* path) {
     int descriptor;
     do {

@@ -159,18 +159,6 @@ CancellationDeferred::~CancellationDeferred() = default;
 
 void runInForkedChild(void (*)()) {}
 
-std::uint64_t currentThreadToken() { return GetCurrentThreadId(); }
-
-// A thread that is gone can no longer be opened; one that has ended but is still known is
-// signalled.
-bool threadHasEnded(std::uint64_t token) {
-    const HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, static_cast<DWORD>(token));
-    if (thread == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-    const bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
-    CloseHandle(thread);
-    return ended;
-}
-
 // fopen itself, so names mean what they mean to the runtime; what it opened is kept only
 // when it is a file on a disk (a device name such as "NUL" or "CON", or a pipe, is not).
 std::FILE* openRegularFileForReading(const char* path) {

@@ -25,13 +25,23 @@ SRWLOCK* systemLock(void*& state) noexcept { return reinterpret_cast<SRWLOCK*>(&
 
 }  // namespace
 
-void Lock::lock() noexcept { AcquireSRWLockExclusive(systemLock(state)); }
+void SystemLock::lock() noexcept { AcquireSRWLockExclusive(systemLock(state)); }
 
-bool Lock::try_lock() noexcept { return TryAcquireSRWLockExclusive(systemLock(state)) != 0; }
+bool SystemLock::try_lock() noexcept { return TryAcquireSRWLockExclusive(systemLock(state)) != 0; }
 
-void Lock::unlock() noexcept { ReleaseSRWLockExclusive(systemLock(state)); }
+void SystemLock::unlock() noexcept { ReleaseSRWLockExclusive(systemLock(state)); }
 
 std::uintptr_t currentThread() noexcept { return GetCurrentThreadId(); }
+
+// A thread that is gone can no longer be opened; one that has ended but is still known is
+// signalled.
+bool threadHasEnded(std::uintptr_t thread) noexcept {
+    const HANDLE handle = OpenThread(SYNCHRONIZE, FALSE, static_cast<DWORD>(thread));
+    if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    CloseHandle(handle);
+    return ended;
+}
 
 void releaseRuntimeReserves() noexcept { __gnu_cxx::__freeres(); }
 

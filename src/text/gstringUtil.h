@@ -22,7 +22,9 @@ std::int32_t encodeUtf8CodePoint(char* destination, std::uint32_t value, std::in
 
 // Encodes every unit by itself (surrogates are not paired; a pair gives two three-byte
 // sequences). NUL units are dropped and the units behind them still converted.
-// Throws the plain text "UTF8 error: result too large" if the encoder ever fails.
+// Never fails for want of room or range: a 16-bit unit takes at most three bytes, so the
+// encoder's guard (a sequence too long, a value out of range) cannot be reached, and the
+// error text "UTF8 error: result too large" is never thrown. Only std::bad_alloc escapes.
 std::string toUtf8(const std::wstring& text);
 
 // Encodes the units before the first NUL unit. Never fails.
