@@ -11,6 +11,8 @@ import re
 import subprocess
 import sys
 
+from toolScriptSupport import check, failures, read, write
+
 # Real texts, each in the code page that holds it.
 SAMPLES = {
     1252: "Résumé : « Les œuvres complètes » — naïve, déjà vu, façade, 20 € (£, ¥).\n",
@@ -22,14 +24,6 @@ SAMPLES = {
 PYTHON_CODEC = {1252: "cp1252", 932: "cp932", 936: "gbk", 949: "cp949", 65001: "utf-8"}
 NAMES = {1252: "windows-1252", 932: "Shift_JIS", 936: "GBK", 949: "EUC-KR", 65001: "UTF-8"}
 PIECE = 64 * 1024
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
 
 # The errors with which the system refuses to make a process for a moment (no process slot
 # or memory to spare under load): that process never started.
@@ -55,16 +49,6 @@ def run(tool, *arguments, stdin=None):
 def substituted(stderr):
     found = re.search(r"convert: (\d+) characters? substituted", stderr)
     return int(found.group(1)) if found else None
-
-
-def write(name, data):
-    with open(name, "wb") as file:
-        file.write(data)
-
-
-def read(name):
-    with open(name, "rb") as file:
-        return file.read()
 
 
 def convert(tool, source, target, infile, outfile, *options):

@@ -15,6 +15,7 @@
 
 #include "platform/crLfWriter.h"
 #include "platform/platform.h"
+#include "platform/win32DiskFile.h"
 
 namespace hostkit::platform {
 
@@ -159,10 +160,7 @@ CancellationDeferred::~CancellationDeferred() = default;
 
 void runInForkedChild(void (*)()) {}
 
-// fopen itself, so names mean what they mean to the runtime; what it opened is kept only
-// when it is a file on a disk (a device name such as "NUL" or "CON", or a pipe, is not).
-std::FILE* openRegularFileForReading(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+std::FILE* keptIfOnDisk(std::FILE* file) {
     if (file == nullptr) return nullptr;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
@@ -171,6 +169,9 @@ std::FILE* openRegularFileForReading(const char* path) {
     }
     return file;
 }
+
+// fopen itself, so names mean what they mean to the runtime.
+std::FILE* openRegularFileForReading(const char* path) { return keptIfOnDisk(std::fopen(path, "rb")); }
 
 std::int64_t fileLength(std::FILE* file) {
     return _filelengthi64(_fileno(file));  // -1 when it fails

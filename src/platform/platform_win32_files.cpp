@@ -10,6 +10,7 @@
 
 #include "platform/nativeFiles.h"
 #include "platform/processStart.h"
+#include "platform/win32DiskFile.h"
 
 namespace hostkit::platform {
 
@@ -69,14 +70,7 @@ std::FILE* openNativeFile(const NativePath& path, bool forWriting) {
 }
 
 std::FILE* openRegularNativeFileForReading(const NativePath& path) {
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr) return nullptr;
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
+    return keptIfOnDisk(_wfopen(path.c_str(), L"rb"));
 }
 
 std::optional<FileIdentity> identityOfOpenFile(std::FILE* file) {
