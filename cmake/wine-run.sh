@@ -17,4 +17,22 @@ fi
 if wineserver -p60 </dev/null >/dev/null 2>&1; then
     wine wineboot </dev/null >/dev/null 2>&1
 fi
-exec wine "$@"
+
+# Under load wine now and then fails to start a program at all: its loader says
+# "Application could not be started" and the program never runs. Only that answer is
+# taken as a start that did not happen, and the program is started again, twice at most;
+# whatever else comes back, a crash included, is passed on as it came. Standard error is
+# held until the program ends, to look for that answer.
+errors=$(mktemp) || exec wine "$@"
+attempt=1
+while :; do
+    wine "$@" 2>"$errors"
+    status=$?
+    if [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] && grep -q '^Application could not be started' "$errors"; then
+        attempt=$((attempt + 1))
+        continue
+    fi
+    cat "$errors" >&2
+    rm -f "$errors"
+    exit "$status"
+done
