@@ -31,37 +31,20 @@ int compareWithOriginal(std::string_view key, const char* original, std::uint32_
     return key.size() == originalLength ? 0 : 1;
 }
 
-// GNU's hashpjw in 32 bits, step by step: the byte added after a shift by four, then the
-// four bits shifted into the top folded back into bits 4 to 7 (a no-op when they are 0).
-inline std::uint32_t hashpjwStep(std::uint32_t hash, unsigned char byte) noexcept {
-    const std::uint32_t shifted = (hash << 4) + byte;
-    const std::uint32_t high = shifted & 0xF0000000U;
-    return (shifted ^ high) ^ (high >> 24);
-}
-
 // GNU's hashpjw in 32 bits over the bytes of text before its first NUL (gettext hashes
-// C strings), with the number of those bytes: the hash and the key's end in one pass.
+// C strings), with the number of those bytes.
 inline std::uint32_t hashUpToNul(std::string_view text, std::size_t& length) noexcept {
     // The end first (memchr is quick), so that the hash loop tests nothing but its count.
     const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
     length = nul == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // After every step the top four bits are 0, so the four that the next shift moves
-    // into the top are bits 24 to 27 of the hash before it: known a step ahead, unless
-    // adding the byte carries into bit 28. The loop folds what it knows ahead, which
-    // takes the shift of those bits off the chain from one byte to the next, and notes
-    // any carry (where the hash has bits 4 to 23 nearly all set, seldom); a key that
-    // had one is hashed again step by step.
     std::uint32_t hash = 0;
-    std::uint32_t carried = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        const std::uint32_t shifted = (hash << 4) + bytes[i];
-        carried |= (shifted >> 28) ^ (hash >> 24);
-        hash = (shifted & 0x0FFFFFFFU) ^ ((hash >> 20) & 0xF0U);
-    }
-    if (carried != 0) {
-        hash = 0;
-        for (std::size_t i = 0; i < length; ++i) hash = hashpjwStep(hash, bytes[i]);
+        // The byte added after a shift by four, then the four bits shifted into the top
+        // folded back into bits 4 to 7 (a no-op when they are 0).
+        hash = (hash << 4) + bytes[i];
+        const std::uint32_t high = hash & 0xF0000000U;
+        hash = (hash ^ high) ^ (high >> 24);
     }
     return hash;
 }
