@@ -485,39 +485,27 @@ protected:
     void TearDown() override { platform::convertersForTesting() = platform::systemConverters(); }
 
     static inline int calls = 0;
-    static inline int lastCapacity = 0;
 };
 
-TEST_F(FakePlatform, AskedOnceWithTheFixedBufferRatios) {
+TEST_F(FakePlatform, EmptyTextAndUtf8NarrowingNeverReachThePlatform) {
     calls = 0;
-    platform::convertersForTesting().multiByteToWide = [](std::uint32_t, const char*, wchar_t* out, int capacity,
-                                                          platform::ConversionError*) {
+    platform::convertersForTesting().multiByteToWide = [](std::uint32_t, const char*, wchar_t*, int,
+                                                          platform::ConversionError* error) {
         ++calls;
-        lastCapacity = capacity;
-        out[0] = L'x';
-        out[1] = 0;
-        return 2;
+        *error = platform::ConversionError::other;
+        return 0;
     };
-    platform::convertersForTesting().wideToMultiByte = [](std::uint32_t, const wchar_t*, char* out, int capacity,
-                                                          platform::ConversionError*) {
+    platform::convertersForTesting().wideToMultiByte = [](std::uint32_t, const wchar_t*, char*, int,
+                                                          platform::ConversionError* error) {
         ++calls;
-        lastCapacity = capacity;
-        out[0] = 'y';
-        out[1] = 0;
-        return 2;
+        *error = platform::ConversionError::other;
+        return 0;
     };
-    EXPECT_EQ(toWide("hello", 1252), L"x");
-    EXPECT_EQ(lastCapacity, 10);
-    EXPECT_EQ(toWide(TerminatedText("hello"), 1252), L"x");
-    EXPECT_EQ(lastCapacity, 10);
-    EXPECT_EQ(toNarrow(L"hello", 1252), "y");
-    EXPECT_EQ(lastCapacity, 18);
-    EXPECT_EQ(calls, 3);
-    // Empty text and UTF-8 narrowing never reach the platform.
     EXPECT_EQ(toWide("", 1252), L"");
+    EXPECT_EQ(toWide(TerminatedText(""), 1252), L"");
     EXPECT_EQ(toNarrow(L"", 1252), "");
     EXPECT_EQ(toNarrow(L"abc", 65001), "abc");
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(FakePlatform, AnyFailureButBufferTooSmallGivesEmptyText) {
@@ -537,13 +525,14 @@ TEST_F(FakePlatform, AnyFailureButBufferTooSmallGivesEmptyText) {
     EXPECT_EQ(toNarrow(L"abc", 1252), "");
 }
 
-// --- a result larger than the fixed ratios --------------------------------------------
+// --- results of every size --------------------------------------------------------
 
-// A platform whose conversion makes kGrowth elements of each source element, more than
-// the fixed ratios give room for (as UTF-7, GB18030 and ISO-2022-JP take when narrowing).
-// Like Windows it fills what room there is before it says the buffer was too small, and
-// with no buffer it answers the size it needs. It notes every capacity it is given.
-constexpr int kGrowth = 7;
+// A platform whose conversion makes gGrowth elements of each source element: one, as most
+// code pages take, up to more than any working buffer the conversions start with gives room
+// for (as UTF-7, GB18030 and ISO-2022-JP take when narrowing). Like Windows it fills what
+// room there is before it says the buffer was too small, and with no buffer it answers the
+// size it needs. It notes every capacity it is given.
+int gGrowth = 1;
 std::vector<int> gCapacities;
 
 template <typename Source, typename Out>
@@ -551,9 +540,9 @@ int growingConversion(const Source* source, Out* out, int capacity, platform::Co
     gCapacities.push_back(capacity);
     int length = 0;
     while (source[length] != 0) ++length;
-    const int needed = kGrowth * length + 1;
+    const int needed = gGrowth * length + 1;
     if (out == nullptr && capacity == 0) return needed;
-    for (int i = 0; i < needed - 1 && i < capacity; ++i) out[i] = static_cast<Out>(source[i / kGrowth]);
+    for (int i = 0; i < needed - 1 && i < capacity; ++i) out[i] = static_cast<Out>(source[i / gGrowth]);
     if (capacity < needed) {
         *error = platform::ConversionError::bufferTooSmall;
         return 0;
@@ -571,49 +560,73 @@ int growingNarrowing(std::uint32_t, const wchar_t* source, char* out, int capaci
     return growingConversion(source, out, capacity, error);
 }
 
-// Each element of text kGrowth times: what the growing platform makes of it.
+// Each element of text gGrowth times: what the growing platform makes of it.
 template <typename Text>
 Text grown(const Text& text) {
     Text result;
-    for (const auto element : text) result.append(kGrowth, element);
+    for (const auto element : text) result.append(static_cast<std::size_t>(gGrowth), element);
     return result;
 }
 
-TEST_F(FakePlatform, ABufferTooSmallAsksThePlatformForItsSizeAndConvertsAgain) {
+// The capacities one conversion gave the platform, of a result of needed elements with its
+// terminator: one call with room enough, or a first buffer too small, the question for the
+// size and the conversion into exactly that. A result no longer than its text fits the
+// first buffer.
+void expectOneCallOrAskedForTheSize(const std::vector<int>& capacities, int needed, bool noLongerThanItsText) {
+    ASSERT_FALSE(capacities.empty());
+    if (capacities.front() >= needed) {
+        EXPECT_EQ(capacities.size(), 1U);
+    } else {
+        EXPECT_FALSE(noLongerThanItsText) << "a first buffer of " << capacities.front();
+        EXPECT_EQ(capacities, (std::vector<int>{capacities.front(), 0, needed}));
+    }
+}
+
+// No result is cut, however many elements the code page makes of each one: the string
+// forms and the buffer forms give all of it. A result no longer than its text takes one
+// call; a longer one, where the first buffer is too small, the platform's size.
+TEST_F(FakePlatform, NoResultIsCutWhateverTheCodePageMakesOfAText) {
     platform::convertersForTesting() = {growingWidening, growingNarrowing};
-    // Short texts, whose buffers are on the stack, and long ones, whose buffers are not.
-    for (const std::size_t length : {std::size_t{1}, std::size_t{3}, std::size_t{700}}) {
-        SCOPED_TRACE(testing::Message() << length << " elements");
-        std::string narrow;
-        for (std::size_t i = 0; i < length; ++i) narrow.push_back(static_cast<char>('a' + i % 26));
-        const std::wstring wide(narrow.begin(), narrow.end());
-        const int needed = kGrowth * static_cast<int>(length) + 1;
+    for (const int growth : {1, 2, 3, 4, 7}) {
+        gGrowth = growth;
+        // Short texts, whose buffers are on the stack, and long ones, whose buffers are not.
+        for (const std::size_t length : {std::size_t{1}, std::size_t{3}, std::size_t{700}}) {
+            SCOPED_TRACE(testing::Message() << growth << " elements of each of " << length);
+            std::string narrow;
+            for (std::size_t i = 0; i < length; ++i) narrow.push_back(static_cast<char>('a' + i % 26));
+            const std::wstring wide(narrow.begin(), narrow.end());
+            const int needed = growth * static_cast<int>(length) + 1;
 
-        gCapacities.clear();
-        EXPECT_EQ(toWide(narrow, 1252), grown(wide));
-        EXPECT_EQ(gCapacities, (std::vector<int>{2 * static_cast<int>(length), 0, needed}));
-        gCapacities.clear();
-        EXPECT_EQ(toNarrow(wide, 1252), grown(narrow));
-        EXPECT_EQ(gCapacities, (std::vector<int>{3 * static_cast<int>(length) + 3, 0, needed}));
+            gCapacities.clear();
+            EXPECT_EQ(toWide(narrow, 1252), grown(wide));
+            expectOneCallOrAskedForTheSize(gCapacities, needed, growth == 1);
+            gCapacities.clear();
+            EXPECT_EQ(toWide(TerminatedText(narrow.c_str()), 1252), grown(wide));
+            expectOneCallOrAskedForTheSize(gCapacities, needed, growth == 1);
+            gCapacities.clear();
+            EXPECT_EQ(toNarrow(wide, 1252), grown(narrow));
+            expectOneCallOrAskedForTheSize(gCapacities, needed, growth == 1);
 
-        // The buffer forms: the whole result, whatever the caller's buffer.
-        const std::vector<std::uint16_t> units(wide.begin(), wide.end());
-        for (const std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{2}, 3 * length + 3,
-                                           static_cast<std::size_t>(needed) - 1, static_cast<std::size_t>(needed),
-                                           std::size_t{8000}}) {
-            SCOPED_TRACE(testing::Message() << "capacity " << capacity);
-            std::vector<std::uint16_t> wideOut(capacity + 1, 0x7777);
-            EXPECT_EQ(toWideIntoFromUnterminated(narrow.data(), narrow.size(), 1252,
-                                                 capacity == 0 ? nullptr : wideOut.data(), capacity),
-                      grown(wide).size());
-            EXPECT_EQ(wideOut, expectedBuffer<std::uint16_t>(grown(wide), capacity, 0x7777));
-            std::vector<char> narrowOut(capacity + 1, 'x');
-            EXPECT_EQ(toNarrowInto(units.data(), units.size(), 1252, capacity == 0 ? nullptr : narrowOut.data(),
-                                   capacity),
-                      grown(narrow).size());
-            EXPECT_EQ(narrowOut, expectedBuffer<char>(grown(narrow), capacity, 'x'));
+            // The buffer forms: the whole result, whatever the caller's buffer.
+            const std::vector<std::uint16_t> units(wide.begin(), wide.end());
+            for (const std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{2}, 3 * length + 3,
+                                               static_cast<std::size_t>(needed) - 1, static_cast<std::size_t>(needed),
+                                               std::size_t{8000}}) {
+                SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+                std::vector<std::uint16_t> wideOut(capacity + 1, 0x7777);
+                EXPECT_EQ(toWideIntoFromUnterminated(narrow.data(), narrow.size(), 1252,
+                                                     capacity == 0 ? nullptr : wideOut.data(), capacity),
+                          grown(wide).size());
+                EXPECT_EQ(wideOut, expectedBuffer<std::uint16_t>(grown(wide), capacity, 0x7777));
+                std::vector<char> narrowOut(capacity + 1, 'x');
+                EXPECT_EQ(toNarrowInto(units.data(), units.size(), 1252, capacity == 0 ? nullptr : narrowOut.data(),
+                                       capacity),
+                          grown(narrow).size());
+                EXPECT_EQ(narrowOut, expectedBuffer<char>(grown(narrow), capacity, 'x'));
+            }
         }
     }
+    gGrowth = 1;
 }
 
 // The platform fills the whole buffer with no terminator, says it was too small, and

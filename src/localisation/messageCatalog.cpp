@@ -11,12 +11,6 @@ namespace hostkit {
 
 namespace {
 
-// image + offset as the header gives it, in integer arithmetic: the result may lie
-// beyond the image and is never dereferenced.
-const char* positionIn(const char* image, std::uint32_t offset) noexcept {
-    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(image) + offset);
-}
-
 // strcmp(key, original) for an original whose terminating NUL is at originalLength,
 // with possibly an earlier NUL (a plural entry); key holds no NUL.
 int compareWithOriginal(std::string_view key, const char* original, std::uint32_t originalLength) noexcept {
@@ -31,37 +25,20 @@ int compareWithOriginal(std::string_view key, const char* original, std::uint32_
     return key.size() == originalLength ? 0 : 1;
 }
 
-// GNU's hashpjw in 32 bits, step by step: the byte added after a shift by four, then the
-// four bits shifted into the top folded back into bits 4 to 7 (a no-op when they are 0).
-inline std::uint32_t hashpjwStep(std::uint32_t hash, unsigned char byte) noexcept {
-    const std::uint32_t shifted = (hash << 4) + byte;
-    const std::uint32_t high = shifted & 0xF0000000U;
-    return (shifted ^ high) ^ (high >> 24);
-}
-
 // GNU's hashpjw in 32 bits over the bytes of text before its first NUL (gettext hashes
-// C strings), with the number of those bytes: the hash and the key's end in one pass.
+// C strings), with the number of those bytes.
 inline std::uint32_t hashUpToNul(std::string_view text, std::size_t& length) noexcept {
     // The end first (memchr is quick), so that the hash loop tests nothing but its count.
     const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
     length = nul == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // After every step the top four bits are 0, so the four that the next shift moves
-    // into the top are bits 24 to 27 of the hash before it: known a step ahead, unless
-    // adding the byte carries into bit 28. The loop folds what it knows ahead, which
-    // takes the shift of those bits off the chain from one byte to the next, and notes
-    // any carry (where the hash has bits 4 to 23 nearly all set, seldom); a key that
-    // had one is hashed again step by step.
     std::uint32_t hash = 0;
-    std::uint32_t carried = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        const std::uint32_t shifted = (hash << 4) + bytes[i];
-        carried |= (shifted >> 28) ^ (hash >> 24);
-        hash = (shifted & 0x0FFFFFFFU) ^ ((hash >> 20) & 0xF0U);
-    }
-    if (carried != 0) {
-        hash = 0;
-        for (std::size_t i = 0; i < length; ++i) hash = hashpjwStep(hash, bytes[i]);
+        // The byte added after a shift by four, then the four bits shifted into the top
+        // folded back into bits 4 to 7 (a no-op when they are 0).
+        hash = (hash << 4) + bytes[i];
+        const std::uint32_t high = hash & 0xF0000000U;
+        hash = (hash ^ high) ^ (high >> 24);
     }
     return hash;
 }
@@ -142,43 +119,35 @@ bool MessageCatalog::adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) 
     image = std::move(buffer);
     contents = CatalogView(image.get(), count, *byteSwapped);
     stringCount = contents.stringCount();
-    originals = positionIn(image.get(), contents.originalsOffset());
-    translations = positionIn(image.get(), contents.translationsOffset());
+    originalsOffset = contents.originalsOffset();
+    translationsOffset = contents.translationsOffset();
     hashSize = contents.hashSize();
-    hashTable = positionIn(image.get(), contents.hashOffset());
+    hashOffset = contents.hashOffset();
     return true;
 }
 
-// The header's offset back from a table position (exact: it was below 2^32).
-std::uint32_t MessageCatalog::offsetOf(const char* position) const noexcept {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(position) -
-                                      reinterpret_cast<std::uintptr_t>(image.get()));
-}
-
 std::string_view MessageCatalog::translationAt(std::uint32_t index) const noexcept {
-    return contents.descriptorAt(offsetOf(translations), index).value_or(std::string_view());
+    return contents.descriptorAt(translationsOffset, index).value_or(std::string_view());
 }
 
-bool MessageCatalog::hashTableServes(std::uint32_t tableOffset) const noexcept {
-    return hashSize > 2 && contents.contains(tableOffset, 4 * std::uint64_t{hashSize});
+bool MessageCatalog::hashTableServes() const noexcept {
+    return hashSize > 2 && contents.contains(hashOffset, 4 * std::uint64_t{hashSize});
 }
 
 std::string_view MessageCatalog::find(std::string_view key) const noexcept {
     if (!image) return {};
     // The hashing table serves when GNU would use it and it lies wholly in the image;
     // otherwise (S <= 2, or a table past the end) the sorted originals do.
-    const std::uint32_t tableOffset = offsetOf(hashTable);
-    if (hashTableServes(tableOffset)) return probe(key, tableOffset);
+    if (hashTableServes()) return probe(key);
     return findByBinarySearch(key);
 }
 
 // The hashing-table search, on a table of hashSize > 2 slots that lies in the image.
-std::string_view MessageCatalog::probe(std::string_view key, std::uint32_t tableOffset) const noexcept {
+std::string_view MessageCatalog::probe(std::string_view key) const noexcept {
     std::size_t keyLength = 0;
     const std::uint32_t hash = hashUpToNul(key, keyLength);
     key = key.substr(0, keyLength);
 
-    const std::uint32_t originalsOffset = offsetOf(originals);
     const std::uint32_t step = 1 + hash % (hashSize - 2);
     std::uint32_t slot = hash % hashSize;
     // At most min(S, N) probes for N strings. In a well-formed table every string has
@@ -189,7 +158,7 @@ std::string_view MessageCatalog::probe(std::string_view key, std::uint32_t table
     // probes, not S, and a table without an empty slot (or a step that cycles early)
     // ends the search instead of looping.
     for (std::uint32_t probes = hashSize < stringCount ? hashSize : stringCount; probes != 0; --probes) {
-        const std::uint32_t entry = contents.word(tableOffset + 4 * std::uint64_t{slot});
+        const std::uint32_t entry = contents.word(hashOffset + 4 * std::uint64_t{slot});
         if (entry == 0) return {};
         const std::uint32_t index = entry - 1;
         if (index < stringCount) {
@@ -219,7 +188,6 @@ std::string_view MessageCatalog::findByBinarySearch(std::string_view key) const 
     if (const void* nul = std::memchr(key.data(), '\0', key.size())) {
         key = key.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - key.data()));
     }
-    const std::uint32_t originalsOffset = offsetOf(originals);
     std::uint32_t bottom = 0;
     std::uint32_t top = stringCount;
     while (bottom < top) {

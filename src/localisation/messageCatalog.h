@@ -70,26 +70,24 @@ private:
     // Takes the buffer and the number of valid bytes in it, with load's acceptance.
     bool adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) noexcept;
 
-    // The two halves of find: the hashing-table search, only where the table at
-    // tableOffset serves (an image whose table has more than 2 slots and lies wholly in
-    // it), and the binary search over the originals, which answers empty without an image.
-    bool hashTableServes(std::uint32_t tableOffset) const noexcept;
-    std::string_view probe(std::string_view key, std::uint32_t tableOffset) const noexcept;
+    // The two halves of find: the hashing-table search, only where the table serves (an
+    // image whose table has more than 2 slots and lies wholly in it), and the binary
+    // search over the originals, which answers empty without an image.
+    bool hashTableServes() const noexcept;
+    std::string_view probe(std::string_view key) const noexcept;
     std::string_view findByBinarySearch(std::string_view key) const noexcept;
 
-    std::uint32_t offsetOf(const char* position) const noexcept;
     std::string_view translationAt(std::uint32_t index) const noexcept;
 
-    // The catalogue as the header describes it. The three table positions are computed in
-    // integer arithmetic (image + offset, as the header says, even beyond the image) and
-    // never dereferenced: the search turns them back into offsets and reads through
-    // image only after a bounds check.
+    // The catalogue as the header describes it. The three table offsets are the header's,
+    // unchecked: they may lie beyond the image, so the search reads at them only through
+    // contents, after a bounds check.
     std::unique_ptr<char[]> image;
     std::uint32_t stringCount = 0;
     std::uint32_t hashSize = 0;
-    const char* hashTable = nullptr;
-    const char* originals = nullptr;
-    const char* translations = nullptr;
+    std::uint32_t hashOffset = 0;
+    std::uint32_t originalsOffset = 0;
+    std::uint32_t translationsOffset = 0;
     // The bytes read, in the file's byte order: every check of the search is made
     // against its size.
     CatalogView contents;

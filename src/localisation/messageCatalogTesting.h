@@ -31,8 +31,7 @@ public:
     // image, 2 slots or fewer, a table that runs past the image).
     static std::string_view findByHash(const MessageCatalog& catalog, std::string_view key) noexcept {
         if (!catalog.loaded()) return {};
-        const std::uint32_t tableOffset = catalog.offsetOf(catalog.hashTable);
-        return catalog.hashTableServes(tableOffset) ? catalog.probe(key, tableOffset) : std::string_view();
+        return catalog.hashTableServes() ? catalog.probe(key) : std::string_view();
     }
 
     // The binary search over the originals alone, whatever the hashing table; empty

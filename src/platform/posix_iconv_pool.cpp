@@ -13,12 +13,20 @@
 // first unclaimed one, since a slot is claimed only by the first giving back to find it
 // unclaimed. A lease takes a descriptor by a compare-exchange out of a slot of its key and
 // gives it back by a compare-exchange into an empty one, so no descriptor is ever used by
-// two threads, nothing needs a lock (a child forked at any moment finds the pool usable)
-// and nothing is allocated. Only with more descriptors in use at once than the table has
-// slots does a lease close its descriptor, while the others of its kind keep the module.
-// A function registered with atexit at load closes the pool; leases after that open and
-// close their own descriptor. (Where that stands in the library's exit order:
+// two threads and nothing is allocated. Only with more descriptors in use at once than the
+// table has slots does a lease close its descriptor, while the others of its kind keep the
+// module. A function registered with atexit at load closes the pool; leases after that
+// open and close their own descriptor. (Where that stands in the library's exit order:
 // log/logStream.cpp.)
+//
+// Why no lock: the same table under one mutex made 16 threads converting 932, 936 and 949
+// at once take 0.67 to 1.52 us a conversion against 135 to 170 ns lock-free, in three
+// runs side by side (bench/converterPool_bench on 15 cores; one thread 280 to 317 ns
+// either way), since every conversion takes the lock twice. And a child forked while
+// another thread converts finds a lock-free pool usable, where a mutex could stay held for
+// ever. Every atomic operation is sequentially consistent (on x86-64 the same machine code
+// as the weakest orders that work): a give-back racing closePool either sees the pool
+// closed or has its descriptor swept by it, never neither.
 #if !defined(_WIN32)
 
 #include "platform/posix_iconv_pool.h"
@@ -72,11 +80,11 @@ void closeDescriptor(iconv_t descriptor) noexcept {
 iconv_t take(std::uint64_t key) noexcept {
     for (std::size_t i = 0; i < kSlots; ++i) {
         Slot& slot = slotOf(key, i);
-        const std::uint64_t served = slot.key.load(std::memory_order_acquire);
+        const std::uint64_t served = slot.key.load();
         if (served == 0) return nullptr;  // the key has no slot further on
         if (served != key) continue;
-        iconv_t resting = slot.descriptor.load(std::memory_order_acquire);
-        if (resting != nullptr && slot.descriptor.compare_exchange_strong(resting, nullptr, std::memory_order_acq_rel)) {
+        iconv_t resting = slot.descriptor.load();
+        if (resting != nullptr && slot.descriptor.compare_exchange_strong(resting, nullptr)) {
             return resting;
         }
     }
@@ -88,12 +96,13 @@ iconv_t take(std::uint64_t key) noexcept {
 bool rest(std::uint64_t key, iconv_t descriptor) noexcept {
     for (std::size_t i = 0; i < kSlots; ++i) {
         Slot& slot = slotOf(key, i);
-        std::uint64_t served = slot.key.load(std::memory_order_acquire);
-        if (served == 0 && slot.key.compare_exchange_strong(served, key, std::memory_order_acq_rel)) served = key;
+        std::uint64_t served = slot.key.load();
+        if (served == 0 && slot.key.compare_exchange_strong(served, key)) served = key;
         if (served != key) continue;
         iconv_t empty = nullptr;
-        if (slot.descriptor.compare_exchange_strong(empty, descriptor, std::memory_order_acq_rel)) {
-            // Closed meanwhile: whatever rests here now is closed here.
+        if (slot.descriptor.compare_exchange_strong(empty, descriptor)) {
+            // The pool closed after this lease found it open, and its sweep may have
+            // passed this slot: whatever rests here now is closed here.
             if (gClosed.load()) closeDescriptor(slot.descriptor.exchange(nullptr));
             return true;
         }
