@@ -14,8 +14,11 @@ if [ -n "${HOSTKIT_WINE_LOCALE:-}" ]; then
     LC_ALL=$HOSTKIT_WINE_LOCALE
     export LC_ALL
 fi
+# HOSTKIT_WINE_LOADER, when set, names the loader to start programs with instead of the
+# wine command (the 64-bit build runs its programs on the 64-bit loader directly).
+wine=${HOSTKIT_WINE_LOADER:-wine}
 if wineserver -p60 </dev/null >/dev/null 2>&1; then
-    wine wineboot </dev/null >/dev/null 2>&1
+    "$wine" wineboot </dev/null >/dev/null 2>&1
 fi
 
 # Under load wine now and then fails to start a program at all: its loader says
@@ -23,10 +26,10 @@ fi
 # taken as a start that did not happen, and the program is started again, twice at most;
 # whatever else comes back, a crash included, is passed on as it came. Standard error is
 # held until the program ends, to look for that answer.
-errors=$(mktemp) || exec wine "$@"
+errors=$(mktemp) || exec "$wine" "$@"
 attempt=1
 while :; do
-    wine "$@" 2>"$errors"
+    "$wine" "$@" 2>"$errors"
     status=$?
     if [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] && grep -q '^Application could not be started' "$errors"; then
         attempt=$((attempt + 1))
