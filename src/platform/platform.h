@@ -1,6 +1,6 @@
 // The operating-system services hostkit relies on, each with exactly the reading the
-// library needs. platform_win32.cpp implements them on kernel32 and the Windows
-// runtime; platform_posix.cpp is our own code on the C library and iconv. Nothing
+// library needs. win32Platform.cpp implements them on kernel32 and the Windows
+// runtime; posixPlatform.cpp is our own code on the C library and iconv. Nothing
 // outside this folder includes an operating-system header.
 #pragma once
 

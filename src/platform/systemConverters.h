@@ -1,5 +1,5 @@
 // The backend's own converters, with the contracts of MultiByteToWideFn and
-// WideToMultiByteFn: platform_win32_text.cpp or platform_posix_text.cpp defines them,
+// WideToMultiByteFn: win32Text.cpp or posixText.cpp defines them,
 // and converterTable.cpp puts them in the table every conversion goes through.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The converters of the POSIX backend. Code page 0 is 1252. 1252 and UTF-8 are our own
 // code (they are the hot paths and need Windows' exact answers); every other code page
 // goes to iconv as "CP<n>", with descriptors from a process-wide pool, and where iconv
-// refuses a sequence or a character, Windows' own mapping from posix_code_page_extras is used.
+// refuses a sequence or a character, Windows' own mapping from posixCodePageExtras is used.
 #if !defined(_WIN32)
 
 #include <iconv.h>
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix_code_page_extras.h"
-#include "platform/posix_iconv_pool.h"
+#include "platform/posixCodePageExtras.h"
+#include "platform/posixIconvPool.h"
 #include "platform/systemConverters.h"
 #include "platform/utf16ToUtf8.h"
 

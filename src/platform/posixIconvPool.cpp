@@ -29,7 +29,7 @@
 // closed or has its descriptor swept by it, never neither.
 #if !defined(_WIN32)
 
-#include "platform/posix_iconv_pool.h"
+#include "platform/posixIconvPool.h"
 
 #include <atomic>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // iconv does not map the same way.
 #if !defined(_WIN32)
 
-#include "platform/posix_code_page_extras.h"
+#include "platform/posixCodePageExtras.h"
 
 namespace hostkit::platform {
 
