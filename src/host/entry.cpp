@@ -1,12 +1,8 @@
 #include "host/entry.h"
 
-#include <atomic>
-#include <mutex>
-#include <new>
-
 #include "host/cApiSupport.h"
 #include "localisation/translator.h"
-#include "platform/lock.h"
+#include "platform/madeOnce.h"
 
 hostkit_entry::hostkit_entry() {
     try {
@@ -23,24 +19,11 @@ namespace hostkit {
 
 namespace {
 
-// Made once, under a lock, in static storage: nothing runs at exit, and no guard of a
-// function's static (which the runtime builds on resources of the system that an unload
-// does not give back) is needed.
-std::atomic<hostkit_entry*> madeEntry{nullptr};
-platform::Lock makingEntry;
-alignas(hostkit_entry) unsigned char entryStorage[sizeof(hostkit_entry)];
+// The process-wide entry object (platform/madeOnce.h says why in static storage).
+platform::MadeOnce<hostkit_entry> madeEntry;
 
 }  // namespace
 
-hostkit_entry& processEntry() {
-    if (hostkit_entry* made = madeEntry.load(std::memory_order_acquire)) return *made;
-    const std::lock_guard<platform::Lock> lock(makingEntry);
-    hostkit_entry* made = madeEntry.load(std::memory_order_relaxed);
-    if (made == nullptr) {
-        made = new (entryStorage) hostkit_entry();
-        madeEntry.store(made, std::memory_order_release);
-    }
-    return *made;
-}
+hostkit_entry& processEntry() { return madeEntry.get(); }
 
 }  // namespace hostkit

@@ -10,6 +10,7 @@
 
 #include "platform/exitWait.h"
 #include "platform/lock.h"
+#include "platform/madeOnce.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
@@ -25,14 +26,8 @@ bool isAsciiLetterOrDigit(char c) noexcept {
     return isAsciiLetter(c) || (c >= '0' && c <= '9');
 }
 
-// The process-wide instance once it has been made; constant-initialised. It is made in
-// static storage rather than on the heap, so that an unload of the library, which runs
-// no destructor for it, leaves no memory behind; made under a lock rather than as a
-// function's static, whose guard the runtime implements with resources of the system
-// that an unload does not give back.
-std::atomic<Translator*> madeTranslator{nullptr};
-platform::Lock makingTranslator;
-alignas(Translator) unsigned char translatorStorage[sizeof(Translator)];
+// The process-wide instance (platform/madeOnce.h says why in static storage).
+platform::MadeOnce<Translator> madeTranslator;
 
 // Its exit-time release, of the catalogue and the strings but not of the translator
 // itself: a translate arriving later still finds a live object, with no catalogue. The
@@ -43,7 +38,7 @@ struct TranslatorRelease {
     TranslatorRelease(const TranslatorRelease&) = delete;
     TranslatorRelease& operator=(const TranslatorRelease&) = delete;
     ~TranslatorRelease() {
-        if (Translator* translator = madeTranslator.load(std::memory_order_acquire)) translator->release();
+        if (Translator* translator = madeTranslator.ifMade()) translator->release();
     }
 };
 
@@ -51,16 +46,7 @@ TranslatorRelease translatorRelease;
 
 }  // namespace
 
-Translator& processTranslator() {
-    if (Translator* made = madeTranslator.load(std::memory_order_acquire)) return *made;
-    const std::lock_guard<platform::Lock> lock(makingTranslator);
-    Translator* made = madeTranslator.load(std::memory_order_relaxed);
-    if (made == nullptr) {
-        made = new (translatorStorage) Translator();
-        madeTranslator.store(made, std::memory_order_release);
-    }
-    return *made;
-}
+Translator& processTranslator() { return madeTranslator.get(); }
 
 std::string languageOfArgument(const std::string& argument) {
     const std::size_t n = argument.size();
