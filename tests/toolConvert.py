@@ -31,18 +31,26 @@ TRANSIENT_START_ERRORS = (errno.EAGAIN, errno.ENOMEM)
 
 
 def run(tool, *arguments, stdin=None):
-    # Only a start the system refused for a moment is tried again, twice at most. A process
-    # that started is taken as it ended, whatever it wrote: a crash must fail the case, and
-    # it may end with nothing on standard error (a signal; under wine an abort is status 3
-    # with no output), while wine reports a program it could not start there.
+    # Only a start that did not happen is tried again, twice at most: one the system refused
+    # for a moment, and under wine one that ended with the tool's own status (0 or 1) and
+    # nothing at all on standard output or error. The tool always says something there (a
+    # summary, a usage text, an error); wine under load now and then starts a program
+    # without the standard handles it was given, and that program's words are lost. Any
+    # other ending is taken as it came: a crash must fail the case, and it may end with
+    # nothing on standard error (a signal; under wine an abort is status 3, an exception a
+    # status of its own).
     command = list(tool) + list(arguments)
+    under_wine = command[-1 - len(arguments)].lower().endswith(".exe")
     for attempt in range(3):
         try:
             result = subprocess.run(command, input=stdin, capture_output=True)
-            break
         except OSError as error:
             if error.errno not in TRANSIENT_START_ERRORS or attempt == 2:
                 raise
+            continue
+        lost_streams = result.returncode in (0, 1) and not result.stdout and not result.stderr
+        if not (under_wine and lost_streams) or attempt == 2:
+            break
     return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
 
 
@@ -214,8 +222,9 @@ def check_json(tool):
 
 
 def runner(_tool):
-    """run() itself, with Python standing in for the tool: a process that started is run
-    once, however it ended; a start the system refused for a moment is made again."""
+    """run() itself, with Python standing in for the tool (so not under wine): a process
+    that started is run once, however it ended; a start the system refused for a moment
+    is made again."""
     starts = "starts.txt"
     count_start = f"open({starts!r}, 'a').write('x'); "
     ended = [
