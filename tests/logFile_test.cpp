@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -162,67 +163,59 @@ TEST(LogFile, ThreadsMeetingAtTheFirstUseShareOneLogWithOneHeader) {
     EXPECT_EQ(reports, expected);
 }
 
-TEST(LogFile, AWriteFromInsideTheCreationGoesToTheLogBeingCreated) {
+// Scenarios whose file holds what the child wrote ahead of the header (if anything), one
+// header, and then exactly the given bytes.
+struct OneHeaderCase {
+    const char* name;
+    const char* scenario;
+    std::string beforeHeader;
+    std::string afterHeader;
+    std::vector<std::string> output;  // the child's standard output, line by line
+};
+
+// Names the case by its scenario in the test's listing, not as bytes.
+void PrintTo(const OneHeaderCase& test, std::ostream* out) { *out << test.scenario; }
+
+const std::string kNested = "written while the log is created\r\n";
+
+const OneHeaderCase kOneHeaderCases[] = {
+    // A write from inside the creation goes to the log being created.
+    {"AWriteFromInsideTheCreationGoesToTheLogBeingCreated", "nested", kNested, "after creation\r\n-eof-\r\n", {}},
+    // The exception reaches the caller of errorLog, and the next use starts afresh.
+    {"ACreationThatThrowsLeavesNoLogAndTheNextUseStartsAfresh", "throwing", "",
+     "after a failed creation\r\n-eof-\r\n", {}},
+    // The header is put together first and written whole: a write made while it is made
+    // (here on its second conversion, with the first line half done) comes before it.
+    {"AWriteFromInsideTheCreationComesBeforeTheWholeHeader", "nested-later", kNested,
+     "after creation\r\n-eof-\r\n", {}},
+    {"TheEndMarkerIsALineOfItsOwnAfterAReportWithoutItsLineEnd", "unended", "", "an unended report\r\n-eof-\r\n",
+     {}},
+    // Closing while another thread is inside a write neither closes the file under it nor
+    // waits for it without bound: the writer finishes its report, and the end marker follows.
+    {"ACloseUnderAWriterLeavesTheFileToItAndTheEndMarkerFollowsItsReport", "close-under-a-writer", "",
+     "before the slow report\r\nthe slow report\r\n-eof-\r\n", {"closed"}},
+};
+
+class LogFileWithOneHeader : public ::testing::TestWithParam<OneHeaderCase> {};
+
+TEST_P(LogFileWithOneHeader, HoldsExactlyWhatTheScenarioWrote) {
+    const OneHeaderCase& test = GetParam();
     const Directories dirs = directories();
-    const ChildRun run = runChild(kChild, "nested", dirs.temporary, dirs.working);
-    ASSERT_EQ(run.status, 0);
+    const ChildRun run = runChild(kChild, test.scenario, dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0) << run.output;
+    if (!test.output.empty()) {
+        EXPECT_EQ(outputLines(run.output), test.output);
+    }
 
     const std::string bytes = readBytes(dirs.temporary / "errors.txt");
-    const std::string nested = "written while the log is created\r\n";
-    ASSERT_EQ(bytes.substr(0, nested.size()), nested);
-    std::size_t offset = nested.size();
+    ASSERT_EQ(bytes.substr(0, test.beforeHeader.size()), test.beforeHeader) << bytes.substr(0, 80);
+    std::size_t offset = test.beforeHeader.size();
     ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
-    EXPECT_EQ(bytes.substr(offset), "after creation\r\n-eof-\r\n");
+    EXPECT_EQ(bytes.substr(offset), test.afterHeader);
 }
 
-TEST(LogFile, ACreationThatThrowsLeavesNoLogAndTheNextUseStartsAfresh) {
-    const Directories dirs = directories();
-    const ChildRun run = runChild(kChild, "throwing", dirs.temporary, dirs.working);
-    ASSERT_EQ(run.status, 0) << "the exception reaches the caller of errorLog";
-
-    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
-    std::size_t offset = 0;
-    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
-    EXPECT_EQ(bytes.substr(offset), "after a failed creation\r\n-eof-\r\n");
-}
-
-// The header is put together first and written whole: a write made while it is made
-// (here on its second conversion, with the first line half done) comes before it.
-TEST(LogFile, AWriteFromInsideTheCreationComesBeforeTheWholeHeader) {
-    const Directories dirs = directories();
-    const ChildRun run = runChild(kChild, "nested-later", dirs.temporary, dirs.working);
-    ASSERT_EQ(run.status, 0);
-
-    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
-    const std::string nested = "written while the log is created\r\n";
-    ASSERT_EQ(bytes.substr(0, nested.size()), nested) << bytes.substr(0, 80);
-    std::size_t offset = nested.size();
-    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
-    EXPECT_EQ(bytes.substr(offset), "after creation\r\n-eof-\r\n");
-}
-
-TEST(LogFile, TheEndMarkerIsALineOfItsOwnAfterAReportWithoutItsLineEnd) {
-    const Directories dirs = directories();
-    const ChildRun run = runChild(kChild, "unended", dirs.temporary, dirs.working);
-    ASSERT_EQ(run.status, 0);
-    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
-    std::size_t offset = 0;
-    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
-    EXPECT_EQ(bytes.substr(offset), "an unended report\r\n-eof-\r\n");
-}
-
-// Closing while another thread is inside a write neither closes the file under it nor
-// waits for it without bound: the writer finishes its report, and the end marker follows.
-TEST(LogFile, ACloseUnderAWriterLeavesTheFileToItAndTheEndMarkerFollowsItsReport) {
-    const Directories dirs = directories();
-    const ChildRun run = runChild(kChild, "close-under-a-writer", dirs.temporary, dirs.working);
-    ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(outputLines(run.output), std::vector<std::string>{"closed"});
-    const std::string bytes = readBytes(dirs.temporary / "errors.txt");
-    std::size_t offset = 0;
-    ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
-    EXPECT_EQ(bytes.substr(offset), "before the slow report\r\nthe slow report\r\n-eof-\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(Scenarios, LogFileWithOneHeader, ::testing::ValuesIn(kOneHeaderCases),
+                         [](const ::testing::TestParamInfo<OneHeaderCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace hostkit::test
