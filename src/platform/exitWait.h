@@ -4,7 +4,7 @@
 // for it forever would hang the host at exit.
 //
 // The wait is a loop of tries rather than std::timed_mutex::try_lock_for: the locks are
-// platform::Lock, on Windows a slim reader/writer lock, which has no timed acquire, and
+// platform::Lock, on Windows a word of the library's own, which has no timed acquire, and
 // GCC's ThreadSanitizer does not follow timed locks (it takes their unlocks for unlocks of
 // a mutex nobody holds).
 #pragma once

@@ -28,7 +28,11 @@ bool threadHasEnded(std::uintptr_t thread) noexcept;
 
 #if defined(_WIN32)
 
-// A slim reader/writer lock of the system, taken exclusively only.
+// One word the holder sets, taken by an atomic exchange and given back by a store, with
+// waiters yielding and then sleeping. Not the system's slim reader/writer lock: at exit
+// Windows ends a process's other threads wherever they are, a thread ended while it
+// waited on such a lock leaves its wait behind, and under wine the exit-time unlock then
+// never returned (a writer of the log ended in its wait, the close's unlock spinning).
 class SystemLock {
 public:
     constexpr SystemLock() noexcept = default;
@@ -40,7 +44,7 @@ public:
     void unlock() noexcept;
 
 private:
-    void* state = nullptr;  // the system lock's one word, 0 while free
+    long state = 0;  // 1 while held
 };
 
 #else

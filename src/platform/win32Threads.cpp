@@ -18,18 +18,30 @@ namespace hostkit::platform {
 
 namespace {
 
-static_assert(sizeof(SRWLOCK) == sizeof(void*), "the lock's word holds the system lock");
-
-// The slim reader/writer lock is one word, 0 while free, and needs no destruction.
-SRWLOCK* systemLock(void*& state) noexcept { return reinterpret_cast<SRWLOCK*>(&state); }
+volatile LONG* lockWord(long& state) noexcept {
+    static_assert(sizeof(LONG) == sizeof(long), "the lock's word is a LONG");
+    return reinterpret_cast<volatile LONG*>(&state);
+}
 
 }  // namespace
 
-void SystemLock::lock() noexcept { AcquireSRWLockExclusive(systemLock(state)); }
+void SystemLock::lock() noexcept {
+    // A holder lets go within a write of the log, mostly at once: spin a little, then give
+    // the processor away, then sleep, so that waiting behind a slow file costs nothing.
+    for (unsigned tries = 0; InterlockedCompareExchange(lockWord(state), 1, 0) != 0; ++tries) {
+        if (tries < 64) {
+            YieldProcessor();
+        } else if (tries < 1024) {
+            SwitchToThread();
+        } else {
+            Sleep(1);
+        }
+    }
+}
 
-bool SystemLock::try_lock() noexcept { return TryAcquireSRWLockExclusive(systemLock(state)) != 0; }
+bool SystemLock::try_lock() noexcept { return InterlockedCompareExchange(lockWord(state), 1, 0) == 0; }
 
-void SystemLock::unlock() noexcept { ReleaseSRWLockExclusive(systemLock(state)); }
+void SystemLock::unlock() noexcept { InterlockedExchange(lockWord(state), 0); }
 
 std::uintptr_t currentThread() noexcept { return GetCurrentThreadId(); }
 
