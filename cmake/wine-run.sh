@@ -2,6 +2,46 @@
 # Runs a Windows program under wine, with the settings the toolchain puts in the
 # environment (prefix, locale, no debug output).
 #
+# wine keeps its server's socket in a folder under TMPDIR. A program started with another
+# TMPDIR than the rest of its prefix finds no server there and starts a second one on the
+# same prefix, which reads the registry as last saved to disk: on a prefix made moments
+# ago, one without TMP, TEMP or PATH, so GetTempPathW answers the profile folder and no
+# child process can be found; and at its exit that server saves its registry over the
+# first one's. No Windows program reads TMPDIR (GetTempPathW reads TMP and TEMP), so it
+# is not passed on: every program of a prefix meets the same server.
+unset TMPDIR
+
+# The prefix is made whole before its first program: made in a folder beside it, with its
+# registry saved by a server that has exited, checked, and only then put in place under
+# its name, with a mark inside. A prefix without the mark (one whose making was killed,
+# or one made before the mark existed) is made anew; concurrent first programs make it
+# once, under a lock beside it.
+prefix=${WINEPREFIX:?the toolchain sets WINEPREFIX}
+wine=${HOSTKIT_WINE_LOADER:-wine}
+mark=$prefix/.hostkit-prefix-whole
+
+make_prefix() {
+    exec 9>"$prefix.lock"
+    flock 9
+    if [ ! -e "$mark" ]; then
+        if [ -d "$prefix" ]; then
+            WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1
+            rm -rf "$prefix"
+        fi
+        rm -rf "$prefix.making"
+        WINEPREFIX=$prefix.making WINEDLLOVERRIDES=mscoree,mshtml= "$wine" wineboot -i </dev/null >/dev/null 2>&1
+        WINEPREFIX=$prefix.making wineserver -w </dev/null >/dev/null 2>&1
+        if ! grep -qi '^"PATH"=' "$prefix.making/system.reg" 2>/dev/null; then
+            echo "wine-run.sh: wineboot left $prefix.making without a PATH in its registry" >&2
+            exit 125
+        fi
+        : >"$prefix.making/.hostkit-prefix-whole"
+        mv "$prefix.making" "$prefix"
+    fi
+    exec 9>&-
+}
+[ -e "$mark" ] || make_prefix
+
 # The first wine process of a session hands its standard output and error on to wine's
 # own services, which keep them open until the session ends, seconds after the program
 # itself: whoever reads that output (ctest, a test discovery) waits for them. So when no
@@ -16,7 +56,6 @@ if [ -n "${HOSTKIT_WINE_LOCALE:-}" ]; then
 fi
 # HOSTKIT_WINE_LOADER, when set, names the loader to start programs with instead of the
 # wine command (the 64-bit build runs its programs on the 64-bit loader directly).
-wine=${HOSTKIT_WINE_LOADER:-wine}
 if wineserver -p60 </dev/null >/dev/null 2>&1; then
     "$wine" wineboot </dev/null >/dev/null 2>&1
 fi
