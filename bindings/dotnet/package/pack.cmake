@@ -1,7 +1,9 @@
 # dotnet pack of the binding with the native libraries the release workflows tested:
 # HostKit.<version>.nupkg and .snupkg in OUTPUT. Each of WIN_X86, WIN_X64 and LINUX_X64
-# is the library as its release tree's install test installed it; that tree's ctest must
-# have run after the install and not failed since (build once, test, then pack).
+# is the library as its release tree's install test installed it. That tree must have run
+# its tests after the install, and every test of the tree must have passed at its latest
+# run (a test that failed and passed when run again counts as passed; one that never ran
+# does not): build once, test, then pack.
 # Reproducible: the same sources and libraries give the same bytes, the time stamps
 # inside being the commit's time.
 #   cmake -DDOTNET=... -DPROJECT=HostKit.Net.csproj -DSOURCE_DIR=... -DARTIFACTS=... -DOUTPUT=...
@@ -9,6 +11,7 @@
 #         -P pack.cmake
 # With SAME_AS, the packages must come out byte for byte as those in that folder.
 cmake_minimum_required(VERSION 3.21)
+include(${SOURCE_DIR}/cmake/testOutcomes.cmake)
 
 foreach(library IN ITEMS WIN_X86 WIN_X64 LINUX_X64)
   set(file ${${library}})
@@ -19,13 +22,10 @@ foreach(library IN ITEMS WIN_X86 WIN_X64 LINUX_X64)
   # <tree>/tests/install/prefix/<bin or lib>/<file>
   string(REGEX REPLACE "/tests/install/prefix/[^/]+/[^/]+$" "" tree ${file})
   set(tests_ran ${tree}/Testing/Temporary/LastTest.log)
-  set(tests_failed ${tree}/Testing/Temporary/LastTestsFailed.log)
   if(NOT EXISTS ${tests_ran} OR ${file} IS_NEWER_THAN ${tests_ran})
     message(FATAL_ERROR "${file} was installed after the last test run of ${tree}: test it before packing it")
   endif()
-  if(EXISTS ${tests_failed} AND NOT ${file} IS_NEWER_THAN ${tests_failed})
-    message(FATAL_ERROR "the tests of ${tree} failed (${tests_failed}): not packing ${file}")
-  endif()
+  hostkit_require_tests_passed(${tree} "not packing ${file}")
 endforeach()
 
 # The commit's time for the entries of the packages (SOURCE_DATE_EPOCH outside git).

@@ -1,0 +1,132 @@
+# Each test's latest outcome in a build tree, kept across ctest runs.
+#
+# ctest keeps only its last run: LastTest.log and CTestCostData.txt are rewritten by every
+# run, and LastTestsFailed.log stays from the last run that failed, even after a rerun of
+# those tests passed. So at the start of every run (ctest includes this tree's
+# recordTestOutcomes.cmake before it runs anything) the run before is folded into
+# Testing/Temporary/LatestTestOutcomes.txt, one line per test: "passed NAME" or
+# "failed NAME". Whoever judges the tree folds the last run in as well.
+
+# hostkit_fold_test_outcomes(TREE PREFIX): reads the tree's outcomes and folds its last run
+# into them. Sets PREFIX_names (every test with an outcome) and PREFIX_<MD5 of the name>
+# ("passed" or "failed") in the caller's scope.
+function(hostkit_fold_test_outcomes tree prefix)
+  set(temporary ${tree}/Testing/Temporary)
+  set(names "")
+  if(EXISTS ${temporary}/LatestTestOutcomes.txt)
+    file(STRINGS ${temporary}/LatestTestOutcomes.txt recorded REGEX "^(passed|failed) ")
+    foreach(line IN LISTS recorded)
+      string(REGEX REPLACE "^([a-z]+) (.*)$" "\\1" outcome "${line}")
+      string(REGEX REPLACE "^([a-z]+) (.*)$" "\\2" name "${line}")
+      string(MD5 key "${name}")
+      if(NOT DEFINED outcome_${key})
+        list(APPEND names "${name}")
+      endif()
+      set(outcome_${key} ${outcome})
+    endforeach()
+  endif()
+
+  # The last run: its failures as CTestCostData.txt lists them after "---" (a test whose
+  # executable is missing is logged as passed, but listed there), and the outcome line
+  # ctest writes after each test's output ("Test Pass Reason:" for a skipped test, which
+  # ctest does not count as failed). Lines of a test's own output are skipped.
+  set(failures "")
+  if(EXISTS ${temporary}/CTestCostData.txt)
+    file(STRINGS ${temporary}/CTestCostData.txt costs)
+    list(FIND costs "---" separator)
+    list(LENGTH costs count)
+    math(EXPR first "${separator} + 1")
+    if(separator GREATER -1 AND first LESS count)
+      list(SUBLIST costs ${first} -1 failures)
+    endif()
+  endif()
+  if(EXISTS ${temporary}/LastTest.log)
+    file(STRINGS ${temporary}/LastTest.log lines
+      REGEX "^([0-9]+/[0-9]+ Test: .*|Output:|<end of output>|Test Passed\\.|Test Failed\\.|Test (Pass|Fail) Reason:)$")
+    set(current "")
+    set(in_output FALSE)
+    foreach(line IN LISTS lines)
+      if(in_output)
+        if(line STREQUAL "<end of output>")
+          set(in_output FALSE)
+        endif()
+      elseif(line STREQUAL "Output:")
+        set(in_output TRUE)
+      elseif(line MATCHES "^[0-9]+/[0-9]+ Test: (.*)$")
+        set(current "${CMAKE_MATCH_1}")
+      elseif(NOT current STREQUAL "")
+        set(outcome failed)
+        if(line STREQUAL "Test Passed." OR line STREQUAL "Test Pass Reason:")
+          list(FIND failures "${current}" failed)
+          if(failed EQUAL -1)
+            set(outcome passed)
+          endif()
+        endif()
+        string(MD5 key "${current}")
+        if(NOT DEFINED outcome_${key})
+          list(APPEND names "${current}")
+        endif()
+        set(outcome_${key} ${outcome})
+        set(current "")
+      endif()
+    endforeach()
+  endif()
+
+  set(${prefix}_names "${names}" PARENT_SCOPE)
+  foreach(name IN LISTS names)
+    string(MD5 key "${name}")
+    set(${prefix}_${key} ${outcome_${key}} PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# hostkit_record_test_outcomes(TREE): folds the last run into the tree's record.
+function(hostkit_record_test_outcomes tree)
+  hostkit_fold_test_outcomes(${tree} fold)
+  set(text "")
+  foreach(name IN LISTS fold_names)
+    string(MD5 key "${name}")
+    string(APPEND text "${fold_${key}} ${name}\n")
+  endforeach()
+  file(MAKE_DIRECTORY ${tree}/Testing/Temporary)
+  file(WRITE ${tree}/Testing/Temporary/LatestTestOutcomes.txt "${text}")
+endfunction()
+
+# hostkit_require_tests_passed(TREE WHAT): fails, saying WHAT, unless every test of the tree
+# (as ctest lists them now, disabled ones aside) passed at its latest run.
+function(hostkit_require_tests_passed tree what)
+  hostkit_fold_test_outcomes(${tree} latest)
+  execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${tree} -N
+    OUTPUT_VARIABLE listing RESULT_VARIABLE listed)
+  if(NOT listed EQUAL 0)
+    message(FATAL_ERROR "ctest cannot list the tests of ${tree}: ${what}")
+  endif()
+  string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" listing "${listing}")
+  set(failed "")
+  set(not_run "")
+  set(count 0)
+  foreach(line IN LISTS listing)
+    string(REGEX REPLACE "^Test +#[0-9]+: " "" name "${line}")
+    if(name MATCHES " \\(Disabled\\)$")
+      continue()
+    endif()
+    math(EXPR count "${count} + 1")
+    string(MD5 key "${name}")
+    if(NOT DEFINED latest_${key})
+      list(APPEND not_run "${name}")
+    elseif(NOT latest_${key} STREQUAL "passed")
+      list(APPEND failed "${name}")
+    endif()
+  endforeach()
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${tree} has no tests: ${what}")
+  endif()
+  if(failed)
+    list(JOIN failed ", " failed)
+    message(FATAL_ERROR "tests of ${tree} failed at their latest run (${failed}): ${what}")
+  endif()
+  if(not_run)
+    list(LENGTH not_run missing)
+    list(GET not_run 0 first)
+    message(FATAL_ERROR "${missing} tests of ${tree} have never run there, ${first} among them: ${what}")
+  endif()
+endfunction()
