@@ -32,31 +32,39 @@ check_whole() {
 }
 
 # Ends with SIGKILL every process of the prefix named, its server among them, as when a
-# machine's processes are all ended: it finds them by the WINEPREFIX they were started with.
+# machine's processes are all ended: it finds them by the WINEPREFIX they were started
+# with, again and again until none is left (wine starts its services as it goes).
+# Answers whether there was any.
 kill_prefix() {
     found=no
-    for environment in /proc/[0-9]*/environ; do
-        if tr '\0' '\n' 2>/dev/null <"$environment" | grep -qxF "WINEPREFIX=$1"; then
-            pid=${environment#/proc/}
-            kill -9 "${pid%/environ}" 2>/dev/null && found=yes
-        fi
+    for _ in $(seq 100); do
+        killed=no
+        for environment in /proc/[0-9]*/environ; do
+            if tr '\0' '\n' 2>/dev/null <"$environment" | grep -qxF "WINEPREFIX=$1"; then
+                pid=${environment#/proc/}
+                kill -9 "${pid%/environ}" 2>/dev/null && killed=yes
+            fi
+        done
+        [ "$killed" = yes ] || break
+        found=yes
+        sleep 0.2
     done
     [ "$found" = yes ]
 }
 
 # 1. Every process of the prefix killed while it is being made.
-"$@" cmd /c exit >/dev/null 2>&1 &
+timeout 120 "$@" cmd /c exit >/dev/null 2>&1 &
 maker=$!
-killed=no
+killed_while_made=no
 for _ in $(seq 100); do
     sleep 0.5
     if [ -d "$prefix.making" ] && kill_prefix "$prefix.making"; then
-        killed=yes
+        killed_while_made=yes
         break
     fi
 done
 wait "$maker"
-[ "$killed" = yes ] || fail "killed while made: no server of $prefix.making to kill"
+[ "$killed_while_made" = yes ] || fail "killed while made: no server of $prefix.making to kill"
 [ -e "$prefix/.hostkit-prefix-whole" ] && fail "killed while made: a prefix killed while made is marked whole"
 check_whole "killed while made" "$@"
 
