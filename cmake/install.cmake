@@ -5,10 +5,12 @@ include(CMakePackageConfigHelpers)
 
 set(HOSTKIT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/hostkit)
 
+# The shared library is the component "library" (what the NuGet package takes); the rest
+# has no component of its own.
 install(TARGETS hostkit EXPORT hostkitTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/hostkit/hostkit.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/hostkit)
 install(TARGETS hostkit-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -21,10 +23,17 @@ if(HOSTKIT_SPLIT_DEBUG)
   else()
     set(library_dir ${CMAKE_INSTALL_LIBDIR})
   endif()
-  foreach(binary IN ITEMS "${library_dir}/$<TARGET_FILE_NAME:hostkit>" "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hostkit-cli>")
+  set(library_binary "${library_dir}/$<TARGET_FILE_NAME:hostkit>")
+  set(tool_binary "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:hostkit-cli>")
+  foreach(binary IN ITEMS library tool)
+    set(component Unspecified)
+    if(binary STREQUAL "library")
+      set(component library)
+    endif()
     install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP}
-        \"-DFILE=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\" -P \"${CMAKE_CURRENT_LIST_DIR}/splitDebugFile.cmake\"
-        COMMAND_ERROR_IS_FATAL ANY)")
+        \"-DFILE=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${${binary}_binary}\" -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -P \"${CMAKE_CURRENT_LIST_DIR}/splitDebugFile.cmake\"
+        COMMAND_ERROR_IS_FATAL ANY)" COMPONENT ${component})
   endforeach()
 endif()
 

@@ -8,8 +8,10 @@
 # inside being the commit's time.
 #   cmake -DDOTNET=... -DPROJECT=HostKit.Net.csproj -DSOURCE_DIR=... -DARTIFACTS=... -DOUTPUT=...
 #         -DWIN_X86=... -DWIN_X64=... -DLINUX_X64=... [-DREPOSITORY_URL=...] [-DSAME_AS=<folder>]
-#         -P pack.cmake
-# With SAME_AS, the packages must come out byte for byte as those in that folder.
+#         [-DTESTED=OFF] -P pack.cmake
+# With SAME_AS, the packages must come out byte for byte as those in that folder. With
+# TESTED=OFF the libraries are taken as they are, from anywhere: for a package that is
+# only compared with one packed from tested libraries.
 cmake_minimum_required(VERSION 3.21)
 include(${SOURCE_DIR}/cmake/testOutcomes.cmake)
 
@@ -18,6 +20,9 @@ foreach(library IN ITEMS WIN_X86 WIN_X64 LINUX_X64)
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "${file} is missing: run the release workflows (release, windows-x86-release, "
       "windows-x64-release) before the package")
+  endif()
+  if(DEFINED TESTED AND NOT TESTED)
+    continue()
   endif()
   # <tree>/tests/install/prefix/<bin or lib>/<file>
   string(REGEX REPLACE "/tests/install/prefix/[^/]+/[^/]+$" "" tree ${file})
