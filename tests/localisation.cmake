@@ -31,24 +31,22 @@ foreach(name en ja ko zh)
 endforeach()
 add_custom_target(hostkit_test_catalogs ALL DEPENDS ${hostkit_test_catalogs})
 
-# hostkit_add_test_in(NAME DIRECTORY SOURCES...): hostkit_add_test, run in DIRECTORY
+# hostkit_add_test_in(NAME DIRECTORY [SLOW FILTER] SOURCES...): hostkit_add_test, run in DIRECTORY
 # (made at configure time) instead of the tests' binary directory.
 function(hostkit_add_test_in name directory)
+  cmake_parse_arguments(PARSE_ARGV 2 test "" "SLOW" "")
   file(MAKE_DIRECTORY ${directory})
-  add_executable(${name} ${ARGN})
+  add_executable(${name} ${test_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE hostkit_core hostkit_warnings hostkit_gtest)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   add_dependencies(${name} hostkit_test_catalogs)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${directory}
-    PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
+  hostkit_discover_tests(${name} ${directory} SLOW "${test_SLOW}")
 endfunction()
 
 hostkit_add_test_in(messageCatalog_test ${HOSTKIT_LOCALISATION_DIR}/messageCatalog
   messageCatalog_test.cpp catalogTestSupport.cpp)
 hostkit_add_test_in(translator_test ${HOSTKIT_LOCALISATION_DIR}/translator
+  SLOW ProcessTranslator.TranslationsRacingSelectionsPairEachCatalogueWithItsOwnCodePage
   translator_test.cpp catalogTestSupport.cpp)
 # The exit-time release of the process-wide translator, checked from an exit function
 # registered ahead of it: an executable of its own.

@@ -33,8 +33,9 @@ if(NOT WIN32)
 else()
   list(APPEND log_file_tests logFileWindows_test)
 endif()
+set(cApiLog_test_slow CApiLog.ExitUnderLongReportsLeavesThemWholeAndTheEndMarkerOnItsOwnLine)
 foreach(test IN LISTS log_file_tests)
-  hostkit_add_test(${test} ${test}.cpp logTestSupport.cpp testEnvironment.cpp)
+  hostkit_add_test(${test} SLOW "${${test}_slow}" ${test}.cpp logTestSupport.cpp testEnvironment.cpp)
   target_compile_definitions(${test} PRIVATE
     HOSTKIT_LOG_CHILD="$<TARGET_FILE_NAME:logChild>"
     HOSTKIT_LOG_HOST_CHILD="$<TARGET_FILE_NAME:logHostChild>"
@@ -69,7 +70,7 @@ if(WIN32)
     set(locale_dir ${CMAKE_CURRENT_BINARY_DIR}/locales)
     file(MAKE_DIRECTORY ${locale_dir})
     add_test(NAME wine_locale_ru_RU COMMAND ${HOSTKIT_LOCALEDEF} -i ru_RU -f UTF-8 ${locale_dir}/ru_RU.UTF-8)
-    set_tests_properties(wine_locale_ru_RU PROPERTIES FIXTURES_SETUP wineRussianLocale)
+    set_tests_properties(wine_locale_ru_RU PROPERTIES FIXTURES_SETUP wineRussianLocale LABELS slow)
     add_executable(logFileCodePage_test logFileCodePage_test.cpp logTestSupport.cpp testEnvironment.cpp)
     target_link_libraries(logFileCodePage_test PRIVATE hostkit_core hostkit_warnings hostkit_gtest)
     target_compile_definitions(logFileCodePage_test PRIVATE

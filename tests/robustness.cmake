@@ -22,7 +22,7 @@ endif()
 add_executable(exitRaceChild exitRaceChild.cpp testEnvironment.cpp)
 target_link_libraries(exitRaceChild PRIVATE hostkit_core hostkit_warnings)
 set_target_properties(exitRaceChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-hostkit_add_test(exitRace_test exitRace_test.cpp logTestSupport.cpp testEnvironment.cpp)
+hostkit_add_test(exitRace_test SLOW "*" exitRace_test.cpp logTestSupport.cpp testEnvironment.cpp)
 # A child that hangs at exit is ended by timeout where there is one (POSIX); under wine a
 # hang runs into the test's own time limit.
 if(WIN32)
@@ -42,7 +42,7 @@ if(NOT WIN32)
   target_link_libraries(exitConversionChild PRIVATE hostkit_warnings ${CMAKE_DL_LIBS})
   target_include_directories(exitConversionChild PRIVATE ${PROJECT_SOURCE_DIR}/include)
   set_target_properties(exitConversionChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  hostkit_add_test(exitConversion_test exitConversion_test.cpp logTestSupport.cpp testEnvironment.cpp)
+  hostkit_add_test(exitConversion_test SLOW "*" exitConversion_test.cpp logTestSupport.cpp testEnvironment.cpp)
   target_compile_definitions(exitConversion_test PRIVATE
     HOSTKIT_EXIT_CONVERSION_CHILD="$<TARGET_FILE_NAME:exitConversionChild>"
     HOSTKIT_SHARED_LIBRARY="$<TARGET_FILE:hostkit>")
@@ -66,7 +66,7 @@ else()
   set(unload_cycles 10000)
 endif()
 add_dependencies(unloadHostChild hostkit)
-hostkit_add_test(unload_test unload_test.cpp logTestSupport.cpp testEnvironment.cpp)
+hostkit_add_test(unload_test SLOW "*" unload_test.cpp logTestSupport.cpp testEnvironment.cpp)
 target_compile_definitions(unload_test PRIVATE
   HOSTKIT_UNLOAD_HOST_CHILD="$<TARGET_FILE_NAME:unloadHostChild>"
   HOSTKIT_LOG_CATALOG="logCatalog/en.mo"

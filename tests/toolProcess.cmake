@@ -136,6 +136,7 @@ foreach(case round_trip pieces strict streams usage code_pages check_json runner
       ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:hostkit-cli>)
   set_tests_properties(tool.convert_${case} PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
 endforeach()
+set_tests_properties(tool.convert_round_trip PROPERTIES LABELS slow)
 
 # The tool handed files and streams that are not the plain ones, as a process: an input
 # that is also the output, standard streams it was started without, names outside the

@@ -14,14 +14,15 @@ hostkit_compile_catalog(toolCatalogs/en-context.po toolCatalogs/context/en.mo)
 hostkit_compile_catalog(toolCatalogs/en-latin.po toolCatalogs/latin/en.mo)
 add_custom_target(hostkit_tool_catalogs ALL DEPENDS ${HOSTKIT_CATALOGS})
 
-hostkit_add_test(catalogCheck_test catalogCheck_test.cpp)
+hostkit_add_test(catalogCheck_test SLOW CatalogCheck.AHashTableWhoseSlotsAllNameOneEntryIsReportedOnce
+  catalogCheck_test.cpp)
 target_link_libraries(catalogCheck_test PRIVATE hostkit_tool)
 add_dependencies(catalogCheck_test hostkit_tool_catalogs)
 
 hostkit_add_test(charsetCodePage_test charsetCodePage_test.cpp)
 target_link_libraries(charsetCodePage_test PRIVATE hostkit_tool)
 
-hostkit_add_test(pieceConversion_test pieceConversion_test.cpp)
+hostkit_add_test(pieceConversion_test SLOW "PieceConversion.Random*" pieceConversion_test.cpp)
 target_link_libraries(pieceConversion_test PRIVATE hostkit_tool)
 
 hostkit_add_test(jsonText_test jsonText_test.cpp)
