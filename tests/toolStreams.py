@@ -53,6 +53,8 @@ class Tool:
             closing = " ".join({"0": "<&-", "1": ">&-", "2": "2>&-"}[digit] for digit in missing)
             command = ["sh", "-c", f'exec "$0" "$@" {closing}'] + self.command + arguments
         result = subprocess.run(command, capture_output=True, env=dict(os.environ, TMPDIR=os.getcwd() + "/log"))
+        if result.returncode != 0:
+            sys.stderr.write(result.stderr.decode("utf-8", "replace"))
         return result.returncode
 
     def windows_path(self, path):
