@@ -36,7 +36,7 @@ make_prefix() {
             exit 125
         fi
         : >"$prefix.making/.hostkit-prefix-whole"
-        mv "$prefix.making" "$prefix"
+        mv -T "$prefix.making" "$prefix"
     fi
     exec 9>&-
 }
