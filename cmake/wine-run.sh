@@ -36,7 +36,10 @@ make_prefix() {
             exit 125
         fi
         : >"$prefix.making/.hostkit-prefix-whole"
-        mv -T "$prefix.making" "$prefix"
+        if ! mv -T "$prefix.making" "$prefix"; then
+            echo "wine-run.sh: $prefix appeared while it was being made" >&2
+            exit 125
+        fi
     fi
     exec 9>&-
 }
