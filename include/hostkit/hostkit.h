@@ -40,6 +40,16 @@ typedef struct hostkit_entry hostkit_entry;
    the "en" catalogue ("en.mo" in the current directory). Thread-safe, never null. */
 HOSTKIT_API hostkit_entry* HOSTKIT_CALL hostkit_entry_get(void);
 
+/* Names the folder in which the entry object's creation looks for "en.mo", in place of
+   the current directory: NUL-terminated narrow text as the platform's file functions take
+   a path (the system code page on Windows, the path's bytes elsewhere), relative to the
+   current directory at that creation unless absolute. Null or empty text names the
+   current directory again. Answers 1 when the folder is kept for that creation; 0, and
+   keeps nothing, once the entry object exists (its one selection is made). The last
+   folder named before the creation counts. No other entry point but hostkit_entry_get,
+   hostkit_translate, hostkit_log_line and hostkit_log_path creates the entry object. */
+HOSTKIT_API int HOSTKIT_CALL hostkit_set_catalog_folder(const char* folder);
+
 /* Translates a NUL-terminated key (or null) into UTF-16. Writes at most capacity-1 units
    and a 0 unit into out when capacity > 0 (out may be null when capacity is 0). Returns
    the length of the whole translation in units, without the terminator: a result >=

@@ -1,5 +1,7 @@
-// The C entry points of localisation: the entry object and translate.
+// The C entry points of localisation: the entry object, its catalogue's folder and
+// translate.
 #include "host/cApiSupport.h"
+#include "host/catalogFolder.h"
 #include "host/entry.h"
 #include "hostkit/hostkit.h"
 #include "localisation/translator.h"
@@ -8,6 +10,12 @@ extern "C" {
 
 hostkit_entry* HOSTKIT_CALL hostkit_entry_get(void) {
     return &hostkit::processEntry();
+}
+
+int HOSTKIT_CALL hostkit_set_catalog_folder(const char* folder) {
+    return static_cast<int>(hostkit::guardedCall(static_cast<char*>(nullptr), 0, [&]() -> std::size_t {
+        return hostkit::nameCatalogFolder(folder) ? 1 : 0;
+    }));
 }
 
 // The entry object is obtained first, whatever the host passes: its creation selects the
