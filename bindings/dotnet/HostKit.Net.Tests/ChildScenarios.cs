@@ -29,6 +29,9 @@ namespace HostKit.Tests
                         output.WriteLine(Library.UseApplicationCatalogFolder());
                         output.WriteLine(Library.Translate("Open"));
                         return 0;
+                    case "hosted-log":
+                        HostedScenarios.Log(output);
+                        return 0;
                     case "library-arrives":
                         LibraryArrives(output, args[1], args[2]);
                         return 0;

@@ -85,7 +85,7 @@ namespace HostKit
         /// <summary>
         /// Names the folder in which the library looks for its catalogue ("en.mo") when it first
         /// translates, in place of the current directory; <see langword="null"/> or an empty string
-        /// names the current directory again. Call it before the first <see cref="Translate"/>,
+        /// names the current directory again. Call it before the first <see cref="Translate(string)"/>,
         /// <see cref="TryTranslate"/> or <see cref="LogLine"/>: those members obtain the library's
         /// entry object, whose creation reads the catalogue once for the life of the process. No other
         /// member does. A relative folder is taken from the current directory at that first use.
@@ -175,9 +175,9 @@ namespace HostKit
         }
 
         /// <summary>
-        /// The translation of a message key, as <see cref="Translate"/> gives it, into the caller's span,
+        /// The translation of a message key, as <see cref="Translate(string)"/> gives it, into the caller's span,
         /// allocating nothing (a key that is not ASCII, or of 256 characters or more, is narrowed on the
-        /// heap). Obtains the library's entry object, as <see cref="Translate"/> does.
+        /// heap). Obtains the library's entry object, as <see cref="Translate(string)"/> does.
         /// </summary>
         /// <param name="key">The message key.</param>
         /// <param name="destination">Where the translation goes, without a terminator.</param>

@@ -37,6 +37,15 @@ namespace HostKit
                                                         nuint capacity);
 
         [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_translate_found(IntPtr entry, byte* key, char* output, nuint capacity, int* found);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_catalog_size(IntPtr entry);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_catalog_key(IntPtr entry, nuint index, byte* output, nuint capacity);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
         internal static partial void hostkit_log_line(IntPtr entry, byte* text);
 
         [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
@@ -58,6 +67,15 @@ namespace HostKit
         [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
         internal static extern nuint hostkit_to_narrow(char* text, nuint length, uint codePage, byte* output,
                                                        nuint capacity);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_translate_found(IntPtr entry, byte* key, char* output, nuint capacity, int* found);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_catalog_size(IntPtr entry);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_catalog_key(IntPtr entry, nuint index, byte* output, nuint capacity);
 
         [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
         internal static extern void hostkit_log_line(IntPtr entry, byte* text);
