@@ -52,6 +52,9 @@ namespace HostKit.Tests
             Library.LogLine("report from the managed host");
             Library.LogLine(null);
             Library.LogLine("caf\u00e9");  // U+00E9 LATIN SMALL LETTER E WITH ACUTE, 0xE9 in code page 0
+            // Read back while the library holds the file, widened in code page 0 again.
+            string held = Library.ReadLog();
+            output.WriteLine(held.EndsWith("\r\ncaf\u00e9\r\n") ? "read while held" : "read: " + held);
             output.WriteLine(Library.LogPath);
         }
 
