@@ -21,7 +21,7 @@ protected:
         // Originals in strcmp order, as msgfmt writes them.
         const std::vector<MoEntry> entries = {
             {"", "Content-Type: text/plain; charset=CP1252\n"},
-            {"OK", "OK"},                        // translated as itself: still found
+            {"OK", "OK"},  // translated as itself: still found
             {"Open", "Open (en)"},
             {"Truncated", std::string("\0rest", 5)},  // empty up to its first NUL: no translation
             {std::string("file\0files", 10), std::string("one file\0%d files", 17)},
@@ -59,7 +59,8 @@ TEST_F(CApiLookup, FoundOnlyForWhatTheCatalogueTranslates) {
         EXPECT_EQ(std::u16string(out, out + length), c.text) << (c.key ? c.key : "null");
         EXPECT_EQ(found, c.found) << (c.key ? c.key : "null");
         // The answer and the buffer are those of hostkit_translate; found may be null.
-        EXPECT_EQ(hostkit_translate_found(entry, c.key, nullptr, 0, nullptr), hostkit_translate(entry, c.key, nullptr, 0));
+        EXPECT_EQ(hostkit_translate_found(entry, c.key, nullptr, 0, nullptr),
+                  hostkit_translate(entry, c.key, nullptr, 0));
     }
 }
 

@@ -160,7 +160,7 @@ Translator::Found Translator::find(TerminatedText key, std::optional<std::uint32
 }
 
 std::size_t Translator::translateFound(TerminatedText key, std::uint16_t* out, std::size_t capacity,
-                                      bool& found) const {
+                                       bool& found) const {
     const Reading reading(*this);
     const Found text = find(key, std::nullopt);
     // find answers the key itself, or a text inside the catalogue's image.

@@ -3,13 +3,16 @@
 // and by the C++ runtime linked into it) are taken at their 2.28 versions instead, so
 // that the library loads on every system .NET supports. The linker sends the references
 // here (--wrap, src/CMakeLists.txt); each one calls the oldest version of its function.
-#include <errno.h>
-#include <stddef.h>
 #include <pthread.h>
-#include <stdint.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+// The names are the linker's and the C library's own.
+// NOLINTBEGIN(bugprone-reserved-identifier, readability-identifier-naming, cert-dcl37-c, cert-dcl51-cpp)
 extern "C" {
 
 // The stat family before 2.33 was __xstat and its kin with a version argument (1 on
@@ -43,14 +46,17 @@ int __wrap___pthread_key_create(pthread_key_t* key, void (*destructor)(void*)) {
 }
 
 // std::random_device's source (2.36): the kernel's random bytes (getrandom, 2.25).
-uint32_t __wrap_arc4random() {
-    uint32_t value = 0;
+std::uint32_t __wrap_arc4random() {
+    std::uint32_t value = 0;
     unsigned char* bytes = reinterpret_cast<unsigned char*>(&value);
-    size_t filled = 0;
+    std::size_t filled = 0;
     while (filled < sizeof value) {
         const ssize_t got = getrandom(bytes + filled, sizeof value - filled, 0);
-        if (got > 0) filled += static_cast<size_t>(got);
-        else if (errno != EINTR) break;
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (errno != EINTR) {
+            break;
+        }
     }
     return value;
 }
@@ -60,13 +66,14 @@ uint32_t __wrap_arc4random() {
 char __wrap___libc_single_threaded = 0;
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier, readability-identifier-naming, cert-dcl37-c, cert-dcl51-cpp)
 
 // The C++ runtime linked in keeps memory of its own for the life of its copy (the
 // emergency buffer for exceptions thrown when memory is exhausted); an unload of the
 // library gives it back. The host's C++ runtime is another copy and is not touched.
-namespace __gnu_cxx {
-void __freeres() noexcept;
-}
+namespace __gnu_cxx {  // NOLINT(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp): the runtime's own
+void __freeres() noexcept;  // NOLINT(bugprone-reserved-identifier, readability-identifier-naming, cert-dcl37-c, cert-dcl51-cpp)
+}  // namespace __gnu_cxx
 
 namespace {
 __attribute__((destructor)) void releaseTheCxxRuntime() { __gnu_cxx::__freeres(); }
