@@ -16,12 +16,13 @@ namespace HostKit.Benchmarks
         public const string TryWide1252 = "try-wide-1252";
         public const string TryNarrow932 = "try-narrow-932";
         public const string TryWide932 = "try-wide-932";
+        public const string LocalizerHit = "localizer-hit";
 
         // Each figure in the table's order: its name, what it compares, the most the ratio
         // of ours to the anchor may be.
         public static readonly string[] Names = {
             TranslateHit, TranslateMiss, NarrowUtf8, WideUtf8, Narrow1252, Wide1252,
-            TryNarrowUtf8, TryWideUtf8, TryNarrow1252, TryWide1252, TryNarrow932, TryWide932,
+            TryNarrowUtf8, TryWideUtf8, TryNarrow1252, TryWide1252, TryNarrow932, TryWide932, LocalizerHit,
         };
 
         public static readonly string[] Titles = {
@@ -37,8 +38,9 @@ namespace HostKit.Benchmarks
             "`Library.TryToWide` 1252 into a span vs the 1252 encoding's `GetChars` into a span",
             "`Library.TryToNarrow` 932, 40 chars, into a span vs the 932 encoding's `GetBytes`",
             "`Library.TryToWide` 932 into a span vs the 932 encoding's `GetChars`",
+            "`CatalogStringLocalizer` hit, real keys shuffled, vs `ResourceManagerStringLocalizer`",
         };
 
-        public static readonly double[] Targets = { 1.0, 1.0, 2.0, 2.0, 2.0, 2.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 };
+        public static readonly double[] Targets = { 1.0, 1.0, 2.0, 2.0, 2.0, 2.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.5 };
     }
 }

@@ -81,7 +81,7 @@ namespace HostKit.Benchmarks
                                      .AddDiagnoser(MemoryDiagnoser.Default)
                                      .WithArtifactsPath(artifacts);
                 Summary[] summaries = BenchmarkRunner.Run(
-                    [typeof(TranslateBenchmarks), typeof(ConversionBenchmarks), typeof(SpanBenchmarks),
+                    [typeof(TranslateBenchmarks), typeof(LocalizerBenchmarks), typeof(ConversionBenchmarks), typeof(SpanBenchmarks),
                      typeof(CacheBenchmarks<BindingCache>),
                      typeof(CacheBenchmarks<SetAssociativeSlots>), typeof(CacheBenchmarks<LockedDictionary>)],
                     config);
