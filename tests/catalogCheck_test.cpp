@@ -85,7 +85,7 @@ TEST(CatalogCheck, CatalogsMadeByMsgfmt) {
             EXPECT_TRUE(hasProblem(check, expected.first, expected.second)) << c.path << listProblems(check);
         }
     }
-    EXPECT_EQ(checkCatalogFile("toolCatalogs/en.mo").header->stringCount, 7U);
+    EXPECT_EQ(checkCatalogFile("toolCatalogs/en.mo").header->stringCount, 8U);
 }
 
 // The language, and so the code page, comes from the name by the translator's rule.

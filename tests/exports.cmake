@@ -41,3 +41,10 @@ if(WIN32)
   add_test(NAME hostkit_def_makes_an_import_library COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:defConsumer>)
   set_tests_properties(hostkit_def_makes_an_import_library PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
 endif()
+
+if(HOSTKIT_GLIBC_BASELINE)
+  # It loads on glibc 2.28 (RHEL 8, Debian 11, Ubuntu 20.04) and needs no system libstdc++.
+  add_test(NAME hostkit_needs_glibc_2_28_at_most
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:hostkit> -DOBJDUMP=${CMAKE_OBJDUMP}
+            -P ${PROJECT_SOURCE_DIR}/cmake/checkSymbolVersions.cmake)
+endif()

@@ -14,3 +14,8 @@ hostkit_add_test_in(entryRace_test ${HOSTKIT_ENTRY_DIR} entryRace_test.cpp)
 add_dependencies(entryRace_test hostkit_entry_catalog)
 hostkit_add_test_in(entryWithoutCatalog_test ${HOSTKIT_LOCALISATION_DIR}/entryWithoutCatalog
   entryWithoutCatalog_test.cpp)
+# In a directory without en.mo, naming the entry tests' directory as the catalogue's folder.
+hostkit_add_test_in(catalogFolder_test ${HOSTKIT_LOCALISATION_DIR}/catalogFolder catalogFolder_test.cpp)
+add_dependencies(catalogFolder_test hostkit_entry_catalog)
+# The found flag and the listing of keys, on a catalogue each test writes where it runs.
+hostkit_add_test_in(cApiLookup_test ${HOSTKIT_LOCALISATION_DIR}/cApiLookup cApiLookup_test.cpp catalogTestSupport.cpp)

@@ -199,7 +199,7 @@ def check_json(tool):
             check(set(problem) == {"kind", "offset", "where", "message"} and isinstance(problem["offset"], int),
                   f"problem fields: {problem}")
     clean = reports["toolCatalogs/en.mo"]
-    check(clean["byteOrder"] == "little-endian" and clean["strings"] == 7 and clean["problems"] == []
+    check(clean["byteOrder"] == "little-endian" and clean["strings"] == 8 and clean["problems"] == []
           and clean["readError"] is None, f"en.mo: {clean}")
     ja = reports["toolCatalogs/ja.mo"]
     check([p["kind"] for p in ja["problems"]] == ["charset"] and "code page 932" in ja["problems"][0]["message"],

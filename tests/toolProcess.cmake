@@ -99,8 +99,8 @@ hostkit_tool_test(translate_catalog_missing EXIT 1 STDERR "no catalogue could be
 
 # check
 hostkit_tool_test(check_clean EXIT 0
-  STDOUT "^en.mo: little-endian, revision 0, 7 strings, hash size [0-9]+: no problems\n$" ARGS check en.mo)
-hostkit_tool_test(check_big_endian EXIT 0 STDOUT "^big/en.mo: big-endian, revision 0, 7 strings" ARGS check big/en.mo)
+  STDOUT "^en.mo: little-endian, revision 0, 8 strings, hash size [0-9]+: no problems\n$" ARGS check en.mo)
+hostkit_tool_test(check_big_endian EXIT 0 STDOUT "^big/en.mo: big-endian, revision 0, 8 strings" ARGS check big/en.mo)
 hostkit_tool_test(check_charset EXIT 1
   STDOUT "^ja.mo: header entry \\(translation 0\\): charset \"CP1252\" is code page 1252, but the library widens the translations of this file with code page 932 \\(language \"ja\" from its name\\)\nja.mo: little-endian, revision 0, 2 strings, hash size [0-9]+: 1 problem\n$"
   ARGS check ja.mo)

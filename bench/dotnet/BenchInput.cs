@@ -16,6 +16,10 @@ namespace HostKit.Benchmarks
         // 40 characters, Latin, German and typographic, that code page 1252 holds as well.
         public const string Text = "Gr\u00f6\u00dfe: 1234 Bytes \u2013 Datei \u00fcbersprungen \u20ac";
 
+        // 40 characters of Japanese text with ASCII among them, for code page 932:
+        // "ファイル 1234 件をスキップしました (日本語のテキスト)。 abcdefg"
+        public const string JapaneseText = "\u30d5\u30a1\u30a4\u30eb 1234 \u4ef6\u3092\u30b9\u30ad\u30c3\u30d7\u3057\u307e\u3057\u305f (\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8)\u3002 abcdefg";
+
         public readonly List<string> Hits = new List<string>();
         public readonly List<string> Misses = new List<string>();
         public readonly Dictionary<string, string> Pairs = new Dictionary<string, string>();

@@ -40,12 +40,35 @@ typedef struct hostkit_entry hostkit_entry;
    the "en" catalogue ("en.mo" in the current directory). Thread-safe, never null. */
 HOSTKIT_API hostkit_entry* HOSTKIT_CALL hostkit_entry_get(void);
 
+/* Names the folder in which the entry object's creation looks for "en.mo", in place of
+   the current directory: NUL-terminated narrow text as the platform's file functions take
+   a path (the system code page on Windows, the path's bytes elsewhere), relative to the
+   current directory at that creation unless absolute. Null or empty text names the
+   current directory again. Answers 1 when the folder is kept for that creation; 0, and
+   keeps nothing, once the entry object exists (its one selection is made). The last
+   folder named before the creation counts. The entry points that take an entry create it;
+   hostkit_log_path_w and the conversions do not. */
+HOSTKIT_API int HOSTKIT_CALL hostkit_set_catalog_folder(const char* folder);
+
 /* Translates a NUL-terminated key (or null) into UTF-16. Writes at most capacity-1 units
    and a 0 unit into out when capacity > 0 (out may be null when capacity is 0). Returns
    the length of the whole translation in units, without the terminator: a result >=
    capacity means out was too small. */
 HOSTKIT_API size_t HOSTKIT_CALL hostkit_translate(hostkit_entry* entry, const char* key, uint16_t* out,
                                                   size_t capacity);
+
+/* As hostkit_translate, and *found (when found is not null) becomes 1 when the catalogue
+   has a translation of the key, also one equal to the key itself, and 0 when the key came
+   back as itself (no catalogue, no entry, an empty translation, a null or empty key). */
+HOSTKIT_API size_t HOSTKIT_CALL hostkit_translate_found(hostkit_entry* entry, const char* key, uint16_t* out,
+                                                        size_t capacity, int* found);
+
+/* The number of entries of the selected catalogue's table of originals (0 without a
+   catalogue), and the key of the entry at index: its original up to the first NUL, narrow
+   text as the catalogue holds it, with the buffer conventions (an empty text past the end;
+   entry 0 of a well-formed catalogue is the header's empty key). */
+HOSTKIT_API size_t HOSTKIT_CALL hostkit_catalog_size(hostkit_entry* entry);
+HOSTKIT_API size_t HOSTKIT_CALL hostkit_catalog_key(hostkit_entry* entry, size_t index, char* out, size_t capacity);
 
 /* toWide and toNarrow on a text of the given length (in bytes or units); the same
    result, buffer and return conventions as hostkit_translate. Narrowing needs no fixed

@@ -1,12 +1,13 @@
 #include "host/entry.h"
 
 #include "host/cApiSupport.h"
+#include "host/catalogFolder.h"
 #include "localisation/translator.h"
 #include "platform/madeOnce.h"
 
 hostkit_entry::hostkit_entry() {
     try {
-        (void)hostkit::processTranslator().selectCatalog("en");
+        (void)hostkit::processTranslator().selectCatalog(hostkit::takeCatalogSelection());
     }
     HOSTKIT_LET_THREAD_CANCELLATION_PASS
     catch (...) {

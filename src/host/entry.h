@@ -6,8 +6,8 @@
 #include "hostkit/hostkit.h"
 
 struct hostkit_entry {
-    // Selects the "en" catalogue ("en.mo" in the current directory) before anything
-    // else and ignores the answer; a failure (memory exhaustion) leaves no catalogue. Only
+    // Selects the "en" catalogue ("en.mo" in the folder the host named, else in the
+    // current directory: catalogFolder.h) before anything else and ignores the answer; a failure (memory exhaustion) leaves no catalogue. Only
     // the cancellation of the calling thread passes (cApiSupport.h); the next call then
     // makes the entry object again.
     hostkit_entry();

@@ -130,6 +130,12 @@ std::string_view MessageCatalog::translationAt(std::uint32_t index) const noexce
     return contents.descriptorAt(translationsOffset, index).value_or(std::string_view());
 }
 
+std::string_view MessageCatalog::originalAt(std::uint32_t index) const noexcept {
+    if (!image || index >= stringCount) return {};
+    const std::string_view original = contents.descriptorAt(originalsOffset, index).value_or(std::string_view());
+    return original.substr(0, original.find('\0'));
+}
+
 bool MessageCatalog::hashTableServes() const noexcept {
     return hashSize > 2 && contents.contains(hashOffset, 4 * std::uint64_t{hashSize});
 }

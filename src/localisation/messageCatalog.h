@@ -57,6 +57,11 @@ public:
     // otherwise a binary search in strcmp order. No allocation; thread-safe.
     std::string_view find(std::string_view key) const noexcept;
 
+    // The original string (the key) at index in the table of originals, up to its first
+    // NUL (a plural entry's singular); an empty view past the end or for a descriptor
+    // outside the image. Entry 0 of a well-formed catalogue is the header's empty key.
+    std::string_view originalAt(std::uint32_t index) const noexcept;
+
     bool loaded() const noexcept { return image != nullptr; }
     std::uint32_t imageSize() const noexcept { return static_cast<std::uint32_t>(contents.size()); }
     std::uint32_t strings() const noexcept { return stringCount; }

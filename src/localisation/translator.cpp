@@ -159,6 +159,33 @@ Translator::Found Translator::find(TerminatedText key, std::optional<std::uint32
     return Found{key, kAnsiCodePage};
 }
 
+std::size_t Translator::translateFound(TerminatedText key, std::uint16_t* out, std::size_t capacity,
+                                       bool& found) const {
+    const Reading reading(*this);
+    const Found text = find(key, std::nullopt);
+    // find answers the key itself, or a text inside the catalogue's image.
+    found = text.text.data() != key.data();
+    return toWideInto(text.text, text.codePage, out, capacity);
+}
+
+std::uint32_t Translator::catalogSize() const noexcept {
+    const Reading reading(*this);
+    const Selection* held = selection.load();
+    return held != nullptr ? held->catalog.strings() : 0;
+}
+
+std::size_t Translator::catalogKey(std::uint32_t index, char* out, std::size_t capacity) const noexcept {
+    const Reading reading(*this);
+    const Selection* held = selection.load();
+    const std::string_view key = held != nullptr ? held->catalog.originalAt(index) : std::string_view();
+    if (out != nullptr && capacity > 0) {
+        const std::size_t count = key.size() < capacity ? key.size() : capacity - 1;
+        key.copy(out, count);
+        out[count] = '\0';
+    }
+    return key.size();
+}
+
 void Translator::release() noexcept {
     replaceSelection(nullptr);
     std::string().swap(path);
@@ -191,6 +218,12 @@ std::size_t translate(const char* key, std::uint16_t* out, std::size_t capacity)
     if (key == nullptr) return toWideInto(TerminatedText(""), kAnsiCodePage, out, capacity);
     const char* stripped = skipContextPrefix(key);
     return processTranslator().translate(TerminatedText(stripped), out, capacity);
+}
+
+std::size_t translateFound(const char* key, std::uint16_t* out, std::size_t capacity, bool& found) {
+    found = false;
+    if (key == nullptr) return toWideInto(TerminatedText(""), kAnsiCodePage, out, capacity);
+    return processTranslator().translateFound(TerminatedText(skipContextPrefix(key)), out, capacity, found);
 }
 
 }  // namespace hostkit

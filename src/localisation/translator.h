@@ -53,6 +53,17 @@ public:
     // widened straight into out when it fits; answers the whole length.
     std::size_t translate(TerminatedText key, std::uint32_t codePage, std::uint16_t* out, std::size_t capacity) const;
 
+    // As translate(key, out, capacity), and found tells whether the catalogue gave the
+    // text: true for a translation, also one equal to its key; false for the key itself.
+    std::size_t translateFound(TerminatedText key, std::uint16_t* out, std::size_t capacity, bool& found) const;
+
+    // The number of originals in the current catalogue (0 without one), and the original at
+    // index copied into the caller's buffer with the C interface's convention (empty past
+    // the end).
+    // Both read the selection of the moment, thread-safe like translate.
+    std::uint32_t catalogSize() const noexcept;
+    std::size_t catalogKey(std::uint32_t index, char* out, std::size_t capacity) const noexcept;
+
     // Drops the catalogue and empties both strings, releasing their memory: the
     // translator then answers as one that never had a selection. Waits for translations
     // that still read the catalogue before it frees it.
@@ -138,5 +149,8 @@ std::wstring translate(const char* key);
 // The same into the caller's buffer of UTF-16 units, with toWideInto's convention:
 // widened straight into out when it fits; answers the whole length.
 std::size_t translate(const char* key, std::uint16_t* out, std::size_t capacity);
+
+// The same, and whether the catalogue gave the text (Translator::translateFound).
+std::size_t translateFound(const char* key, std::uint16_t* out, std::size_t capacity, bool& found);
 
 }  // namespace hostkit

@@ -33,6 +33,7 @@ namespace HostKit.Benchmarks
         internal static BenchInput Input = null!;
         internal static ResourceManager Resources = null!;
         internal static Encoding Western = null!;
+        internal static Encoding ShiftJis = null!;
 
         static int Main(string[] args)
         {
@@ -46,6 +47,7 @@ namespace HostKit.Benchmarks
 
             Encoding.RegisterProvider(CodePagesEncodingProvider.Instance);
             Western = Encoding.GetEncoding(1252);
+            ShiftJis = Encoding.GetEncoding(932);
             Input = new BenchInput(args[0]);
             if (Input.Hits.Count < 100) {
                 Console.Error.WriteLine("too few keys translate in " + args[0]);
@@ -79,7 +81,8 @@ namespace HostKit.Benchmarks
                                      .AddDiagnoser(MemoryDiagnoser.Default)
                                      .WithArtifactsPath(artifacts);
                 Summary[] summaries = BenchmarkRunner.Run(
-                    [typeof(TranslateBenchmarks), typeof(ConversionBenchmarks), typeof(CacheBenchmarks<BindingCache>),
+                    [typeof(TranslateBenchmarks), typeof(LocalizerBenchmarks), typeof(ConversionBenchmarks), typeof(SpanBenchmarks),
+                     typeof(CacheBenchmarks<BindingCache>),
                      typeof(CacheBenchmarks<SetAssociativeSlots>), typeof(CacheBenchmarks<LockedDictionary>)],
                     config);
                 List<BenchmarkReport> reports = summaries.SelectMany(summary => summary.Reports).ToList();
@@ -88,6 +91,8 @@ namespace HostKit.Benchmarks
                     return 1;
                 }
                 PrintFigures(reports, monoFigures == null ? null : ReadFigures(monoFigures), brief);
+                Console.WriteLine();
+                PrintAllocations(reports);
                 Console.WriteLine();
                 PrintCaches(reports, Input.Hits.Count);
             } finally {
@@ -109,9 +114,10 @@ namespace HostKit.Benchmarks
             }
             string text = BenchInput.Text;
             if (text.Length != 40) return "the text is not of 40 characters";
-            foreach ((uint codePage, Encoding encoding) in new[] { (65001u, Encoding.UTF8), (1252u, Western) }) {
-                byte[] bytes = encoding.GetBytes(text);
-                if (!Library.ToNarrow(text, codePage).AsSpan().SequenceEqual(bytes) || Library.ToWide(bytes, codePage) != text)
+            foreach ((int codePage, Encoding encoding, string sample) in new[] {
+                         (65001, Encoding.UTF8, text), (1252, Western, text), (932, ShiftJis, BenchInput.JapaneseText) }) {
+                byte[] bytes = encoding.GetBytes(sample);
+                if (!Library.ToNarrow(sample, codePage).AsSpan().SequenceEqual(bytes) || Library.ToWide(bytes, codePage) != sample)
                     return "the binding and the runtime's encoding disagree in " + codePage;
             }
             return null;
@@ -170,6 +176,22 @@ namespace HostKit.Benchmarks
                 Console.WriteLine("| {0} | {1} / {2} | {3} | {4} | {5} | <= {6:F1}x ({7}) |", Figures.Titles[i],
                                   Nanoseconds(ours), Nanoseconds(anchor), Ratio(ours, anchor), monoTimes, monoRatio,
                                   Figures.Targets[i], verdict);
+            }
+        }
+
+        // What each call of the span forms allocates, as BenchmarkDotNet's memory diagnoser
+        // counts it: the Try forms must allocate nothing.
+        static void PrintAllocations(List<BenchmarkReport> reports)
+        {
+            Console.WriteLine("bytes allocated a call (memory diagnoser)");
+            Console.WriteLine("| benchmark | bytes | target |");
+            Console.WriteLine("|---|---|---|");
+            foreach (BenchmarkReport report in reports.Where(report => report.BenchmarkCase.Descriptor.Type == typeof(SpanBenchmarks))) {
+                long allocated = report.GcStats.GetBytesAllocatedPerOperation(report.BenchmarkCase) ?? -1;
+                bool ours = !report.BenchmarkCase.Descriptor.Baseline;
+                Console.WriteLine("| {0} | {1} | {2} |", report.BenchmarkCase.Descriptor.WorkloadMethod.Name,
+                                  allocated < 0 ? "n/a" : allocated.ToString(CultureInfo.InvariantCulture),
+                                  !ours ? "anchor" : allocated == 0 ? "0 (met)" : "0 (MISSED)");
             }
         }
 

@@ -19,6 +19,19 @@ namespace HostKit.Tests
                     case "first-calls-at-once":
                         FirstCallsAtOnce(output);
                         return 0;
+                    case "convert-then-enter":
+                        ConvertThenEnter(output, args[1]);
+                        return 0;
+                    case "catalog-folder":
+                        CatalogFolder(output, args[1]);
+                        return 0;
+                    case "application-folder":
+                        output.WriteLine(Library.UseApplicationCatalogFolder());
+                        output.WriteLine(Library.Translate("Open"));
+                        return 0;
+                    case "hosted-log":
+                        HostedScenarios.Log(output);
+                        return 0;
                     case "library-arrives":
                         LibraryArrives(output, args[1], args[2]);
                         return 0;
@@ -39,6 +52,9 @@ namespace HostKit.Tests
             Library.LogLine("report from the managed host");
             Library.LogLine(null);
             Library.LogLine("caf\u00e9");  // U+00E9 LATIN SMALL LETTER E WITH ACUTE, 0xE9 in code page 0
+            // Read back while the library holds the file, widened in code page 0 again.
+            string held = Library.ReadLog();
+            output.WriteLine(held.EndsWith("\r\ncaf\u00e9\r\n") ? "read while held" : "read: " + held);
             output.WriteLine(Library.LogPath);
         }
 
@@ -69,6 +85,32 @@ namespace HostKit.Tests
             foreach (Thread thread in threads) thread.Start();
             foreach (Thread thread in threads) thread.Join();
             foreach (string answer in answers) output.WriteLine(answer);
+        }
+
+        // Converts, and reads the log's path, in a directory without en.mo, then makes
+        // folder (which has en.mo) the current directory and translates: none of the first
+        // calls may have read the catalogue.
+        static void ConvertThenEnter(TextWriter output, string folder)
+        {
+            output.WriteLine(Library.ToWide(new byte[] { 0x80 }, 1252));
+            output.WriteLine(Library.ToNarrow("\u20ac", 1252)[0].ToString("X2"));
+            Span<char> wide = stackalloc char[4];
+            output.WriteLine(Library.TryToWide(new byte[] { 0x41 }, 1252, wide, out int written) ? wide.Slice(0, written).ToString() : "no fit");
+            output.WriteLine(Library.LogPath.Length > 0 ? "a log path" : "no log path");
+            Environment.CurrentDirectory = folder;
+            output.WriteLine(Library.Translate("Open"));
+        }
+
+        // Names folder (which has en.mo) as the catalogue's folder from a directory without
+        // one, translates, and names it again: the second naming is refused.
+        static void CatalogFolder(TextWriter output, string folder)
+        {
+            output.WriteLine(Library.SetCatalogFolder("no such folder"));
+            output.WriteLine(Library.SetCatalogFolder(folder));
+            output.WriteLine(Library.Translate("Open"));
+            output.WriteLine(Library.SetCatalogFolder(folder));
+            output.WriteLine(Library.UseApplicationCatalogFolder());
+            output.WriteLine(Library.Translate("Euro"));
         }
 
         // Calls the library while the file in folder (where the process looks for it) is

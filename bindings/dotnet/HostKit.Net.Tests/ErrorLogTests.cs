@@ -14,7 +14,7 @@ namespace HostKit.Tests
         // (U+00E9, then U+65E5 U+672C), the log is written where LogPath says, and holds
         // the header (its first line translated, the system, a rule), the two reports (the
         // second in code page 0) and the end marker: a null text writes nothing, not even an
-        // empty line.
+        // empty line. While the process runs, ReadLog reads what is there.
         [Fact]
         public void ReportsReachTheFileAtTheExactPath()
         {
@@ -24,7 +24,7 @@ namespace HostKit.Tests
                                              new Dictionary<string, string> { { "TMPDIR", temporary } }, "log");
                 Assert.True(child.ExitCode == 0, child.ToString());
                 string expected = Path.Combine(temporary, "errors.txt");
-                Assert.Equal(new[] { "no log after LogLine(null)", expected }, child.Lines);
+                Assert.Equal(new[] { "no log after LogLine(null)", "read while held", expected }, child.Lines);
                 Assert.True(File.Exists(expected), expected + " does not exist");
                 // Latin-1 maps each byte to one character, so the bytes can be compared as text.
                 string text = Encoding.GetEncoding(28591).GetString(File.ReadAllBytes(expected));

@@ -18,10 +18,10 @@ namespace HostKit
     /// <see cref="DllNotFoundException"/> (no library found) or <see cref="BadImageFormatException"/>
     /// (a library for another platform or bitness), naming the library, the bitness of the process and
     /// where it was looked for; the next call tries again.</remarks>
-    public static unsafe class Library
+    public static unsafe partial class Library
     {
         /// <summary>The system ANSI code page (0), in which the library reads keys and log texts.</summary>
-        public const uint AnsiCodePage = 0;
+        public const int AnsiCodePage = 0;
 
         // Results up to this many elements come back in one call.
         const int StackUnits = 256;
@@ -30,13 +30,16 @@ namespace HostKit
         // of keys and translations; pairs longer than 1,024 characters are not kept.
         static readonly TranslationCache translations = new TranslationCache(16384, 1 << 20, 1024);
 
-        // The process-wide entry object, obtained by the first call that needs the library
+        // The process-wide entry object, obtained by the first call that translates or logs
         // (obtaining it selects the "en" catalogue); zero until then. Each public member
-        // obtains it before it calls the method that calls the library, and those methods
-        // are never inlined: Mono binds a method's native calls when it compiles the
-        // method, and keeps a failure to bind for good, so none is compiled before the
-        // library has loaded.
+        // obtains it, or only loads the library (Loaded), before it calls the method that
+        // calls the library, and those methods are never inlined: Mono binds a method's
+        // native calls when it compiles the method, and keeps a failure to bind for good,
+        // so none is compiled before the library has loaded.
         static IntPtr entry;
+
+        // 1 once the library is loaded, by a call that obtains no entry object.
+        static int loaded;
 
         static IntPtr Entry
         {
@@ -59,6 +62,75 @@ namespace HostKit
             });
         }
 
+        // Loads the library where nothing has yet, without obtaining the entry object: the
+        // conversions, the log's path and the naming of the catalogue's folder need none,
+        // and obtaining it would fix the catalogue before the host has said where it is.
+        static void Loaded()
+        {
+            if (Volatile.Read(ref loaded) != 0 || Volatile.Read(ref entry) != IntPtr.Zero) return;
+            NativeLibraryLoader.FirstCall(() => {
+                LoadWithoutEntry();
+                Volatile.Write(ref loaded, 1);
+                return 0;
+            });
+        }
+
+        // A conversion of nothing, which binds the library and reads no catalogue.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static void LoadWithoutEntry()
+        {
+            hostkit_to_wide(null, 0, 0, null, 0);
+        }
+
+        /// <summary>
+        /// Names the folder in which the library looks for its catalogue ("en.mo") when it first
+        /// translates, in place of the current directory; <see langword="null"/> or an empty string
+        /// names the current directory again. Call it before the first <see cref="Translate(string)"/>,
+        /// <see cref="TryTranslate"/> or <see cref="LogLine"/>: those members obtain the library's
+        /// entry object, whose creation reads the catalogue once for the life of the process. No other
+        /// member does. A relative folder is taken from the current directory at that first use.
+        /// </summary>
+        /// <param name="folder">The catalogue's folder.</param>
+        /// <returns><see langword="true"/> when the folder will be used; <see langword="false"/> once the
+        /// catalogue has been read (by this process's first translation or report, from any caller of
+        /// the library): nothing then changes.</returns>
+        /// <exception cref="DllNotFoundException">The native library was not found.</exception>
+        /// <exception cref="BadImageFormatException">The native library found is for another platform
+        /// or bitness.</exception>
+        public static bool SetCatalogFolder(string? folder)
+        {
+            if (Volatile.Read(ref entry) != IntPtr.Zero) return false;
+            Loaded();
+            return NameCatalogFolder(folder);
+        }
+
+        /// <summary>
+        /// Names the application's base directory (<see cref="AppContext.BaseDirectory"/>, where the
+        /// application's own files are) as the catalogue's folder: "en.mo" is then found beside the
+        /// program whatever the current directory (a service, <c>dotnet run</c>, a shortcut's start
+        /// folder). The same as <see cref="SetCatalogFolder"/> with that folder.
+        /// </summary>
+        /// <returns>As <see cref="SetCatalogFolder"/>.</returns>
+        /// <exception cref="DllNotFoundException">The native library was not found.</exception>
+        /// <exception cref="BadImageFormatException">The native library found is for another platform
+        /// or bitness.</exception>
+        public static bool UseApplicationCatalogFolder()
+        {
+            return SetCatalogFolder(AppContext.BaseDirectory);
+        }
+
+        // The folder crosses as the platform's file functions take a narrow path: in the
+        // system code page on Windows, as UTF-8 elsewhere.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static bool NameCatalogFolder(string? folder)
+        {
+            if (string.IsNullOrEmpty(folder)) return hostkit_set_catalog_folder(null) != 0;
+            byte[] bytes = NarrowBytes(folder.AsSpan(), Platform.OnWindows ? AnsiCodePage : Utf8CodePage);
+            var terminated = new byte[bytes.Length + 1];
+            Buffer.BlockCopy(bytes, 0, terminated, 0, bytes.Length);
+            fixed (byte* path = terminated) return hostkit_set_catalog_folder(path) != 0;
+        }
+
         // text as a NUL-terminated narrow text in the system code page, into narrow when it
         // is ASCII and fits (the answer is then null), else in a new array.
         static byte[]? NarrowKey(string text, byte* narrow, int room)
@@ -71,7 +143,7 @@ namespace HostKit
                     return null;
                 }
             }
-            byte[] bytes = ToNarrow(text, AnsiCodePage);
+            byte[] bytes = NarrowBytes(text.AsSpan(), AnsiCodePage);
             var terminated = new byte[bytes.Length + 1];
             Buffer.BlockCopy(bytes, 0, terminated, 0, bytes.Length);
             return terminated;
@@ -79,7 +151,9 @@ namespace HostKit
 
         /// <summary>
         /// The translation of a message key, optionally led by a context tag such as "m|", from the
-        /// catalogue selected when the library was first used ("en.mo" in the current directory).
+        /// catalogue read when the library's entry object was obtained, by the first call of this
+        /// member, <see cref="TryTranslate"/> or <see cref="LogLine"/> ("en.mo" in the folder
+        /// <see cref="SetCatalogFolder"/> named, else in the current directory at that call).
         /// The key is passed in the system ANSI code page (code page 0); the translation is widened
         /// in the code page of the catalogue's language.
         /// </summary>
@@ -98,6 +172,63 @@ namespace HostKit
             // An empty answer is an empty key or a failure of the library: never kept.
             if (translation.Length != 0) translations.Keep(key, translation);
             return translation;
+        }
+
+        /// <summary>
+        /// The translation of a message key, as <see cref="Translate(string)"/> gives it, into the caller's span,
+        /// allocating nothing (a key that is not ASCII, or of 256 characters or more, is narrowed on the
+        /// heap). Obtains the library's entry object, as <see cref="Translate(string)"/> does.
+        /// </summary>
+        /// <param name="key">The message key.</param>
+        /// <param name="destination">Where the translation goes, without a terminator.</param>
+        /// <param name="charsWritten">The number of characters written; 0 when the answer is false.</param>
+        /// <returns><see langword="false"/> when the translation does not fit the destination, whose
+        /// content is then unspecified; <see langword="true"/> otherwise.</returns>
+        /// <exception cref="DllNotFoundException">The native library was not found.</exception>
+        /// <exception cref="BadImageFormatException">The native library found is for another platform
+        /// or bitness.</exception>
+        public static bool TryTranslate(string? key, Span<char> destination, out int charsWritten)
+        {
+            charsWritten = 0;
+            if (key == null) return true;
+            string? translation = translations.Find(key);
+            if (translation != null) {
+                if (translation.Length > destination.Length) return false;
+                translation.AsSpan().CopyTo(destination);
+                charsWritten = translation.Length;
+                return true;
+            }
+            fixed (char* output = destination) return TranslateInto(Entry, key, output, destination.Length, out charsWritten);
+        }
+
+        // One translation by the library straight into the caller's buffer.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static bool TranslateInto(IntPtr current, string key, char* output, int room, out int written)
+        {
+            written = 0;
+            byte* narrow = stackalloc byte[StackUnits];
+            byte[]? heapKey = NarrowKey(key, narrow, StackUnits);
+            fixed (byte* pinned = heapKey) {
+                byte* keyBytes = heapKey == null ? narrow : pinned;
+                ulong length = hostkit_translate(current, keyBytes, output, (nuint)room);
+                if (length < (ulong)room) {
+                    written = (int)length;
+                    return true;
+                }
+                if (length > (ulong)room) return false;
+                // Exactly room characters: the library put its terminator in place of the last.
+                char[] rented = System.Buffers.ArrayPool<char>.Shared.Rent(room + 1);
+                try {
+                    fixed (char* exact = rented) {
+                        if (hostkit_translate(current, keyBytes, exact, (nuint)(room + 1)) != length) return true;
+                        new ReadOnlySpan<char>(exact, room).CopyTo(new Span<char>(output, room));
+                    }
+                } finally {
+                    System.Buffers.ArrayPool<char>.Shared.Return(rented);
+                }
+                written = room;
+                return true;
+            }
         }
 
         // One translation by the library: the key narrowed, one call into a stack buffer.
@@ -120,84 +251,11 @@ namespace HostKit
             }
         }
 
-        /// <summary>Narrow text in a Windows code page widened to a string (UTF-16).</summary>
-        /// <param name="text">The bytes; conversion ends at the first NUL byte.</param>
-        /// <param name="codePage">The code page of the bytes: 0 for the system ANSI code page, 65001
-        /// for UTF-8, 1252, 932, 936, 949 and the others the platform knows.</param>
-        /// <returns>The text; invalid bytes become the platform's substitute. An empty string for null
-        /// or empty text, for a code page the library refuses, and when the library fails.</returns>
-        /// <exception cref="DllNotFoundException">The native library was not found.</exception>
-        /// <exception cref="BadImageFormatException">The native library found is for another platform
-        /// or bitness.</exception>
-        public static string ToWide(byte[]? text, uint codePage)
-        {
-            if (text == null || text.Length == 0) return "";
-            return Widen(Entry, text, codePage);
-        }
-
-        // The library is loaded: loaded is the entry object, which the conversion needs not.
-        [MethodImpl(MethodImplOptions.NoInlining)]
-        static string Widen(IntPtr loaded, byte[] text, uint codePage)
-        {
-            fixed (byte* bytes = text) {
-                char* output = stackalloc char[StackUnits];
-                var size = (nuint)text.Length;
-                ulong length = hostkit_to_wide(bytes, size, codePage, output, StackUnits);
-                if (length < StackUnits) return new string(output, 0, (int)length);
-                var whole = new char[length + 1];
-                fixed (char* large = whole) {
-                    if (hostkit_to_wide(bytes, size, codePage, large, (nuint)(length + 1)) != length) return "";
-                    return new string(large, 0, (int)length);
-                }
-            }
-        }
-
-        /// <summary>A string narrowed to a Windows code page.</summary>
-        /// <param name="text">The text; conversion ends at its first NUL character, except in 65001,
-        /// which leaves NUL characters out and converts what follows them.</param>
-        /// <param name="codePage">The code page to narrow to: 0 for the system ANSI code page, 65001 for
-        /// UTF-8 (each UTF-16 unit encoded by itself), 1252, 932, 936, 949 and the others the platform
-        /// knows.</param>
-        /// <returns>The bytes, without a terminator; a character the code page cannot represent becomes
-        /// a substitute. An empty array for null or empty text, for a code page the library refuses,
-        /// and when the library fails.</returns>
-        /// <exception cref="DllNotFoundException">The native library was not found.</exception>
-        /// <exception cref="BadImageFormatException">The native library found is for another platform
-        /// or bitness.</exception>
-        public static byte[] ToNarrow(string? text, uint codePage)
-        {
-            if (text == null || text.Length == 0) return new byte[0];
-            return Narrow(Entry, text, codePage);
-        }
-
-        // The library is loaded: loaded is the entry object, which the conversion needs not.
-        [MethodImpl(MethodImplOptions.NoInlining)]
-        static byte[] Narrow(IntPtr loaded, string text, uint codePage)
-        {
-            // Three bytes a unit is the most any code page needs.
-            int room = text.Length <= (StackUnits * 4) / 3 ? 3 * text.Length + 1 : StackUnits * 4;
-            fixed (char* units = text) {
-                byte* output = stackalloc byte[room];
-                var size = (nuint)text.Length;
-                ulong length = hostkit_to_narrow(units, size, codePage, output, (nuint)room);
-                var result = new byte[length];
-                if (length < (ulong)room) {
-                    Marshal.Copy(new IntPtr(output), result, 0, (int)length);
-                    return result;
-                }
-                var whole = new byte[length + 1];
-                fixed (byte* large = whole) {
-                    if (hostkit_to_narrow(units, size, codePage, large, (nuint)(length + 1)) != length)
-                        return new byte[0];
-                }
-                Buffer.BlockCopy(whole, 0, result, 0, (int)length);
-                return result;
-            }
-        }
-
         /// <summary>Writes text and a line end to the error log as one report. The text is passed in
         /// the system ANSI code page (code page 0); a CR LF in it is one line end. A null text writes
-        /// nothing; a failure of the library (the log cannot be opened, memory) is silent.</summary>
+        /// nothing; a failure of the library (the log cannot be opened, memory) is silent. Obtains the
+        /// library's entry object, which reads the catalogue (the log's header is translated): name its
+        /// folder (<see cref="SetCatalogFolder"/>) first.</summary>
         /// <param name="text">The report.</param>
         /// <exception cref="DllNotFoundException">The native library was not found.</exception>
         /// <exception cref="BadImageFormatException">The native library found is for another platform
@@ -218,18 +276,25 @@ namespace HostKit
 
         /// <summary>The full path of the error log ("errors.txt" in the user's temporary directory),
         /// exactly as the file is named, whatever the script of its folder (elsewhere than Windows: the
-        /// path's bytes read as UTF-8); an empty string when the library fails.</summary>
+        /// path's bytes read as UTF-8); an empty string when the library fails. Reading it neither
+        /// creates the log nor reads the catalogue.</summary>
         /// <exception cref="DllNotFoundException">The native library was not found.</exception>
         /// <exception cref="BadImageFormatException">The native library found is for another platform
         /// or bitness.</exception>
         public static string LogPath
         {
-            get { return ReadLogPath(Entry); }
+            get
+            {
+                Loaded();
+                return ReadLogPath();
+            }
         }
 
+        // The wide path needs no entry object: the log's folder is not translated.
         [MethodImpl(MethodImplOptions.NoInlining)]
-        static string ReadLogPath(IntPtr current)
+        static string ReadLogPath()
         {
+            IntPtr current = IntPtr.Zero;
             char* output = stackalloc char[StackUnits];
             ulong length = hostkit_log_path_w(current, output, StackUnits);
             if (length < StackUnits) return new string(output, 0, (int)length);

@@ -10,6 +10,9 @@ using System.Runtime.CompilerServices;
 
 namespace HostKit
 {
+    // Internal, so outside what the CLS governs, though the compiler still checks the
+    // calling-convention attributes' arrays.
+#pragma warning disable CS3016
     internal static unsafe partial class NativeMethods
     {
         // The native library's name: hostkit.dll on Windows, libhostkit.so elsewhere.
@@ -18,6 +21,9 @@ namespace HostKit
 #if NET8_0_OR_GREATER
         [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
         internal static partial IntPtr hostkit_entry_get();
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial int hostkit_set_catalog_folder(byte* folder);
 
         [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
         internal static partial nuint hostkit_translate(IntPtr entry, byte* key, char* output, nuint capacity);
@@ -31,6 +37,15 @@ namespace HostKit
                                                         nuint capacity);
 
         [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_translate_found(IntPtr entry, byte* key, char* output, nuint capacity, int* found);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_catalog_size(IntPtr entry);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_catalog_key(IntPtr entry, nuint index, byte* output, nuint capacity);
+
+        [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
         internal static partial void hostkit_log_line(IntPtr entry, byte* text);
 
         [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
@@ -38,6 +53,9 @@ namespace HostKit
 #else
         [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
         internal static extern IntPtr hostkit_entry_get();
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern int hostkit_set_catalog_folder(byte* folder);
 
         [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
         internal static extern nuint hostkit_translate(IntPtr entry, byte* key, char* output, nuint capacity);
@@ -51,10 +69,20 @@ namespace HostKit
                                                        nuint capacity);
 
         [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_translate_found(IntPtr entry, byte* key, char* output, nuint capacity, int* found);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_catalog_size(IntPtr entry);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern nuint hostkit_catalog_key(IntPtr entry, nuint index, byte* output, nuint capacity);
+
+        [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
         internal static extern void hostkit_log_line(IntPtr entry, byte* text);
 
         [DllImport(LibraryName, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
         internal static extern nuint hostkit_log_path_w(IntPtr entry, char* output, nuint capacity);
 #endif
     }
+#pragma warning restore CS3016
 }

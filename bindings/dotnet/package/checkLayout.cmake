@@ -2,7 +2,7 @@
 # no two of them differing only in letter case; each native library in it is, byte for
 # byte, the file its release workflow tested (NATIVE: "entry=tested file;..."), of its
 # entry's platform; the nuspec gives the version, the license expression, the readme,
-# the release notes of CHANGELOG.md and the commit of SOURCE_DIR; the .snupkg holds a
+# the release notes of the package's RELEASE-NOTES.md and the commit of SOURCE_DIR; the .snupkg holds a
 # portable PDB of each assembly.
 #   cmake -DPACKAGE=HostKit.<v>.nupkg -DSYMBOLS=HostKit.<v>.snupkg -DENTRIES=a;b
 #         -DSYMBOL_ENTRIES=a;b -DNATIVE=... -DVERSION=... -DSOURCE_DIR=... -DWORK_DIR=...
@@ -60,8 +60,8 @@ execute_process(COMMAND git -C ${SOURCE_DIR} rev-parse HEAD
 if(NOT found EQUAL 0)
   set(commit "[0-9a-f]+")
 endif()
-# The first line of this version's entry in CHANGELOG.md.
-file(READ ${SOURCE_DIR}/CHANGELOG.md changelog)
+# The first line of this version's entry in the package's release notes.
+file(READ ${SOURCE_DIR}/bindings/dotnet/package/RELEASE-NOTES.md changelog)
 string(REPLACE "." "\\." version_pattern "${VERSION}")
 string(REGEX MATCH "\n## ${version_pattern}[ \t]*\n+[^\n]+" notes "${changelog}")
 string(REGEX REPLACE "^\n## [^\n]*\n+" "" notes "${notes}")
@@ -84,7 +84,7 @@ if(REPOSITORY_URL)
 endif()
 string(FIND "${nuspec}" "<releaseNotes>${notes}" at)
 if(notes STREQUAL "" OR at EQUAL -1)
-  message(FATAL_ERROR "the nuspec's release notes are not the entry of ${VERSION} in CHANGELOG.md:\n${nuspec}")
+  message(FATAL_ERROR "the nuspec's release notes are not the entry of ${VERSION} in RELEASE-NOTES.md:\n${nuspec}")
 endif()
 
 set(symbols ${WORK_DIR}/snupkg)

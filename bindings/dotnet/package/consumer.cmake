@@ -7,7 +7,7 @@
 # and name its log as expected for a BITS-bit process, and leave a log that holds its
 # line and ends in -eof-.
 #   cmake -DDOTNET=... -DSOURCE=consumer -DWORK=... -DFEED=... -DPACKAGES=... -DVERSION=...
-#         -DVERB=build|publish "-DARGS=-f;net48;..." "-DNATIVE=hostkit.dll=win-x86"
+#         -DVERB=build|publish "-DARGS=-f;net48;..." "-DNATIVE=hostkit.dll=win-x86" [-DWARNING=text]
 #         [-DRUN=dotnet|mono|wine -DRUNNER=<dotnet, mono or wine-run.sh> -DPROGRAM=App.dll
 #          -DCATALOG=en.mo -DBITS=64 -DWINEPREFIX=... [-DBREAK=missing|wrong]] -P consumer.cmake
 # With BREAK (a Windows program under wine), the program's hostkit.dll is taken away
@@ -40,6 +40,16 @@ if(NOT built EQUAL 0)
 endif()
 
 hostkit_check_native_libraries(${out} "${NATIVE}" "the output of ${command}")
+
+# The package's warning: present where WARNING names it, and no HOSTKIT warning elsewhere.
+if(WARNING)
+  string(FIND "${log}" "${WARNING}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${command} did not warn \"${WARNING}\":\n${log}")
+  endif()
+elseif(log MATCHES "HOSTKIT[0-9]+")
+  message(FATAL_ERROR "${command} warned where the package serves the platform:\n${log}")
+endif()
 
 if(NOT RUN)
   return()
@@ -132,6 +142,7 @@ ${copyright} hostkit, na${i_diaeresis}ve but thorough
 Not in the catalogue
 1252 52e973756de9 R${e_acute}sum${e_acute}
 65001 52c3a973756dc3a9 R${e_acute}sum${e_acute}
+the log reads while held
 ${log_path}
 ")
 set(rest "${output}")

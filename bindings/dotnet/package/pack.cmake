@@ -1,14 +1,14 @@
 # dotnet pack of the binding with the native libraries the release workflows tested:
-# HostKit.<version>.nupkg and .snupkg in OUTPUT. Each of WIN_X86, WIN_X64 and LINUX_X64
-# is the library as its release tree's install test installed it. That tree must have run
-# its tests after the install, and every test of the tree must have passed at its latest
-# run (a test that failed and passed when run again counts as passed; one that never ran
-# does not): build once, test, then pack.
+# HostKit.<version>.nupkg and .snupkg in OUTPUT (and HostKit.Extensions' beside them).
+# Each of WIN_X86, WIN_X64 and LINUX_X64 is the library as its release tree's install test
+# installed it. That tree must have run its tests after the install, and every test of the
+# tree must have passed at its latest run (a test that failed and passed when run again
+# counts as passed; one that never ran does not): build once, test, then pack.
 # Reproducible: the same sources and libraries give the same bytes, the time stamps
 # inside being the commit's time.
 #   cmake -DDOTNET=... -DPROJECT=HostKit.Net.csproj -DSOURCE_DIR=... -DARTIFACTS=... -DOUTPUT=...
-#         -DWIN_X86=... -DWIN_X64=... -DLINUX_X64=... [-DREPOSITORY_URL=...] [-DSAME_AS=<folder>]
-#         [-DTESTED=OFF] -P pack.cmake
+#         -DWIN_X86=... -DWIN_X64=... -DLINUX_X64=... [-DEXTENSIONS=HostKit.Extensions.csproj]
+#         [-DREPOSITORY_URL=...] [-DSAME_AS=<folder>] [-DTESTED=OFF] -P pack.cmake
 # With SAME_AS, the packages must come out byte for byte as those in that folder. With
 # TESTED=OFF the libraries are taken as they are, from anywhere: for a package that is
 # only compared with one packed from tested libraries.
@@ -59,6 +59,18 @@ execute_process(
   RESULT_VARIABLE packed)
 if(NOT packed EQUAL 0)
   message(FATAL_ERROR "dotnet pack ${PROJECT} failed (${packed})")
+endif()
+# HostKit.Extensions, which depends on the package above by its version.
+if(EXTENSIONS)
+  execute_process(
+    COMMAND ${DOTNET} pack ${EXTENSIONS} --configuration Release --nologo
+      --artifacts-path ${ARTIFACTS} --output ${OUTPUT}
+      -p:ContinuousIntegrationBuild=true ${deterministic_timestamp} ${repository}
+      -p:HostKitNativeWinX86=${WIN_X86} -p:HostKitNativeWinX64=${WIN_X64} -p:HostKitNativeLinuxX64=${LINUX_X64}
+    RESULT_VARIABLE packed)
+  if(NOT packed EQUAL 0)
+    message(FATAL_ERROR "dotnet pack ${EXTENSIONS} failed (${packed})")
+  endif()
 endif()
 
 if(SAME_AS)

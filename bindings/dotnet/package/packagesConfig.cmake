@@ -25,6 +25,28 @@ if(NOT extracted EQUAL 0)
   message(FATAL_ERROR "cannot extract ${PACKAGE} (${extracted})")
 endif()
 
+# The packages HostKit depends on for .NET Framework (spans: System.Memory and its own
+# dependencies), installed beside it as NuGet installs them, from the package folder the
+# SDK-style consumers restored.
+set(dependencies "System.Memory 4.5.5 net461" "System.Buffers 4.5.1 net461"
+  "System.Runtime.CompilerServices.Unsafe 4.5.3 net461" "System.Numerics.Vectors 4.5.0 net46")
+set(dependency_references "")
+foreach(dependency IN LISTS dependencies)
+  string(REPLACE " " ";" dependency "${dependency}")
+  list(GET dependency 0 id)
+  list(GET dependency 1 version)
+  list(GET dependency 2 framework)
+  string(TOLOWER ${id} lower)
+  if(NOT IS_DIRECTORY ${PACKAGES}/${lower}/${version})
+    message(FATAL_ERROR "${id} ${version}, which HostKit needs, is not in ${PACKAGES}")
+  endif()
+  file(COPY ${PACKAGES}/${lower}/${version}/ DESTINATION ${WORK}/packages/${id}.${version})
+  string(APPEND dependency_references "    <Reference Include=\"${id}\">
+      <HintPath>..\\packages\\${id}.${version}\\lib\\${framework}\\${id}.dll</HintPath>
+    </Reference>\n")
+  string(APPEND dependency_packages "  <package id=\"${id}\" version=\"${version}\" targetFramework=\"net48\" />\n")
+endforeach()
+
 set(project_dir ${WORK}/App)
 configure_file(${SOURCE}/packagesConfig/App.csproj.in ${project_dir}/App.csproj @ONLY)
 configure_file(${SOURCE}/packagesConfig/packages.config.in ${project_dir}/packages.config @ONLY)

@@ -1,7 +1,8 @@
 // A program built against the HostKit package: it names the assembly it was given and
 // the bitness of its process, translates each key of its command line with the
 // catalogue en.mo of its current directory, converts a text through code pages 1252 and
-// 65001 both ways, writes a line to the error log and names the log. Everything goes to
+// 65001 both ways, writes a line to the error log, reads it back while the library holds
+// it and names the log. Everything goes to
 // standard output as UTF-8 narrowed by the library itself, one item per line.
 //
 // "--repair-from FOLDER" first: the native library beside the program is expected to be
@@ -61,6 +62,8 @@ static class App
             Write(codePage + " " + Hex(narrow) + " " + Library.ToWide(narrow, codePage));
         }
         Library.LogLine("consumer: the package works");
+        // While the library holds the log open, as an error-report dialog would read it.
+        Write(Library.ReadLog().Contains("consumer: the package works\r\n") ? "the log reads while held" : "the log lacks the line");
         Write(Library.LogPath);
         output.Flush();
         return 0;

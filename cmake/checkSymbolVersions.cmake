@@ -1,0 +1,25 @@
+# cmake -DLIBRARY=libhostkit.so -DOBJDUMP=objdump -P checkSymbolVersions.cmake
+# Fails when the library needs a C library newer than glibc 2.28 (a symbol version
+# GLIBC_2.29 or later) or anything of the system's C++ runtime (GLIBCXX_, CXXABI_), which
+# it carries inside: such a library does not load on the older systems .NET supports.
+execute_process(COMMAND ${OBJDUMP} -T ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -T ${LIBRARY} failed")
+endif()
+string(REGEX MATCHALL "\\((GLIBC|GLIBCXX|CXXABI)_[0-9.]+\\)[ \t]+[^\n]*" references "${table}")
+set(too_new "")
+foreach(reference IN LISTS references)
+  string(REGEX MATCH "^\\(([A-Z]+)_([0-9.]+)\\)" _ "${reference}")
+  set(family ${CMAKE_MATCH_1})
+  set(version ${CMAKE_MATCH_2})
+  if(NOT family STREQUAL "GLIBC" OR version VERSION_GREATER "2.28")
+    string(APPEND too_new "  ${reference}\n")
+  endif()
+endforeach()
+if(NOT references)
+  message(FATAL_ERROR "no versioned symbol in ${LIBRARY}: not a glibc library?")
+endif()
+if(too_new)
+  message(FATAL_ERROR "${LIBRARY} needs more than glibc 2.28 gives:\n${too_new}")
+endif()
+message(STATUS "${LIBRARY}: glibc 2.28 is enough")
