@@ -1,7 +1,9 @@
-// The converters of the POSIX backend. Code page 0 is 1252. 1252 and UTF-8 are our own
-// code (they are the hot paths and need Windows' exact answers); every other code page
-// goes to iconv as "CP<n>", with descriptors from a process-wide pool, and where iconv
-// refuses a sequence or a character, Windows' own mapping from posixCodePageExtras is used.
+// The converters of the POSIX backend. Code page 0 is 1252. Every single- and double-byte
+// code page the Windows converters know goes through the table engine (tableConversion.h)
+// on the tables measured from them, so the answers are theirs; widening 1252, the hot path,
+// has a loop of its own that gives the same units. UTF-8 is our own code. Only the code
+// pages no table covers, the stateful ISO-2022 family, GB18030 and the EUC forms,
+// go to iconv under glibc's names, with descriptors from a process-wide pool.
 #if !defined(_WIN32)
 
 #include <iconv.h>
@@ -18,9 +20,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posixCodePageExtras.h"
 #include "platform/posixIconvPool.h"
 #include "platform/systemConverters.h"
+#include "platform/tableConversion.h"
 #include "platform/utf16ToUtf8.h"
 
 namespace hostkit::platform {
@@ -160,66 +162,6 @@ int cp1252ToWide(const char* source, wchar_t* __restrict out, int capacity, Conv
     return static_cast<int>(length);
 }
 
-char cp1252FromCodePoint(std::uint32_t codePoint) {
-    if (codePoint < 0x80U || (codePoint >= 0xA0U && codePoint <= 0xFFU)) return static_cast<char>(codePoint);
-    for (unsigned i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == codePoint) return static_cast<char>(0x80U + i);
-    }
-    return kSubstitute;
-}
-
-// Whether a unit is its own byte in 1252: ASCII (the terminator too) and U+00A0 to U+00FF.
-bool ownCp1252Byte(std::uint32_t unit) {
-    return unit <= 0xFFU && (unit & 0xE0U) != 0x80U;
-}
-
-// One character at p as its byte, p moved past it (two units for a pair).
-char nextCp1252Byte(const wchar_t*& p) {
-    const std::uint32_t unit = elementBits(*p);
-    if (ownCp1252Byte(unit)) {
-        ++p;
-        return static_cast<char>(unit);
-    }
-    return cp1252FromCodePoint(nextCodePoint(p));
-}
-
-// The hot path. The length is known first; when the result fits (it is never longer than
-// the source), blocks of eight units that are all their own bytes are written as they
-// are, in a fixed loop the compiler vectorises, and the rest goes character by character.
-int wideToCp1252(const wchar_t* source, char* __restrict out, int capacity, ConversionError* error) {
-    const std::size_t length = std::wcslen(source) + 1;  // the terminator too
-    if (length > static_cast<std::size_t>(capacity)) {
-        // Too small, unless pairs make the result shorter: checked all the way.
-        int count = 0;
-        for (const wchar_t* p = source;;) {
-            const bool last = *p == 0;
-            const char byte = nextCp1252Byte(p);
-            if (count == capacity) return fail(error, ConversionError::bufferTooSmall);
-            out[count++] = byte;
-            if (last) return count;
-        }
-    }
-    const wchar_t* p = source;
-    const wchar_t* const end = source + length;
-    char* o = out;
-    while (end - p >= 8) {
-        std::uint32_t others = 0;
-        for (int j = 0; j < 8; ++j) {
-            const std::uint32_t unit = elementBits(p[j]);
-            o[j] = static_cast<char>(unit);
-            others |= static_cast<std::uint32_t>(!ownCp1252Byte(unit));
-        }
-        if (others == 0) {
-            p += 8;
-            o += 8;
-            continue;
-        }
-        for (const wchar_t* const block = p + 8; p < block;) *o++ = nextCp1252Byte(p);
-    }
-    while (p < end) *o++ = nextCp1252Byte(p);
-    return static_cast<int>(o - out);
-}
-
 // --- UTF-8 -----------------------------------------------------------------------
 
 // Decodes one UTF-8 sequence at p. Answers the code point and how many bytes it took;
@@ -309,7 +251,7 @@ int wideToUtf8(const wchar_t* source, char* out, int capacity, ConversionError* 
 
 constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
 
-// Multi-byte text of a double-byte or other iconv code page to UTF-16. iconv writes
+// Multi-byte text of a code page that only iconv knows to UTF-16. iconv writes
 // UTF-16LE bytes into the front of the output; they are spread to one unit per element
 // afterwards, from the back, so the buffer serves both.
 int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
@@ -319,7 +261,8 @@ int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int ca
     const iconv_t cd = lease.get();
     static_assert(sizeof(wchar_t) >= 2, "a wide element holds a UTF-16 unit");
     char* in = const_cast<char*>(source);
-    std::size_t inLeft = std::strlen(source) + 1;  // the terminator too
+    // Not the terminator, which some encodings (UTF-7) refuse: it is put in afterwards.
+    std::size_t inLeft = std::strlen(source);
     char* const base = reinterpret_cast<char*>(out);
     char* outPointer = base;
     std::size_t outLeft = static_cast<std::size_t>(capacity) * 2;
@@ -330,11 +273,9 @@ int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int ca
             tooSmall = true;
             break;
         }
-        // A sequence iconv refuses: Windows' own mapping where iconv lacks one, U+FFFD
-        // otherwise, then on behind it.
-        int consumed = 1;
-        std::uint32_t unit = extraCodePageUnit(codePage, reinterpret_cast<const unsigned char*>(in), inLeft, consumed);
-        if (unit == 0) unit = kReplacement;
+        // A sequence iconv refuses: U+FFFD for its first byte, then on behind it.
+        const int consumed = 1;
+        const std::uint32_t unit = kReplacement;
         if (outLeft < 2) {
             tooSmall = true;
             break;
@@ -356,7 +297,7 @@ int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int ca
     }
     if (tooSmall) return fail(error, ConversionError::bufferTooSmall);
     if (count == 0 || out[count - 1] != 0) {
-        // A sequence took the terminator with it; put it back.
+        // The terminator.
         if (count >= capacity) return fail(error, ConversionError::bufferTooSmall);
         out[count] = 0;
         return count + 1;
@@ -366,8 +307,7 @@ int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int ca
 
 // UTF-16 to a code page through iconv. The source is packed into UTF-16LE a chunk at a
 // time on the stack (a surrogate pair is never split) and each chunk converted in one
-// call; a character iconv refuses gets Windows' own bytes where iconv lacks them, "?"
-// otherwise.
+// call; a character iconv refuses becomes "?".
 int iconvFromWide(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
                   ConversionError* error) {
     const IconvLease lease(codePage, false);
@@ -383,13 +323,13 @@ int iconvFromWide(std::uint32_t codePage, const wchar_t* source, char* out, int 
         std::uint32_t unit = 0;
         while (units < kChunkUnits) {
             unit = static_cast<std::uint32_t>(*p++) & 0xFFFFU;
+            if (unit == 0) {
+                terminated = true;  // the terminator is put in after the final shift
+                break;
+            }
             chunk[2 * units] = static_cast<char>(unit & 0xFFU);
             chunk[2 * units + 1] = static_cast<char>(unit >> 8);
             ++units;
-            if (unit == 0) {
-                terminated = true;
-                break;
-            }
         }
         if (!terminated && isHighSurrogate(unit)) {
             --units;  // keep the pair together: its high half starts the next chunk
@@ -407,13 +347,8 @@ int iconvFromWide(std::uint32_t codePage, const wchar_t* source, char* out, int 
             };
             const std::uint32_t refused = unitAt(0);
             const bool pair = isHighSurrogate(refused) && inLeft >= 4 && isLowSurrogate(unitAt(1));
-            const bool surrogate = isHighSurrogate(refused) || isLowSurrogate(refused);
-            char encoded[2];
-            int length = surrogate ? 0 : extraCodePageBytes(codePage, refused, encoded);
-            if (length == 0) {
-                encoded[0] = kSubstitute;
-                length = 1;
-            }
+            const char encoded[1] = {kSubstitute};
+            const int length = 1;
             if (outLeft < static_cast<std::size_t>(length)) return fail(error, ConversionError::bufferTooSmall);
             std::memcpy(outPointer, encoded, static_cast<std::size_t>(length));
             outPointer += length;
@@ -423,6 +358,12 @@ int iconvFromWide(std::uint32_t codePage, const wchar_t* source, char* out, int 
             inLeft -= skipped;
         }
     }
+    // A stateful encoding (UTF-7, ISO-2022) ends its last shift before the terminator, which
+    // it would otherwise encode inside the shift.
+    if (iconv(cd, nullptr, nullptr, &outPointer, &outLeft) == kIconvFailed || outLeft < 1) {
+        return fail(error, ConversionError::bufferTooSmall);
+    }
+    *outPointer++ = '\0';
     return static_cast<int>(outPointer - out);
 }
 
@@ -458,11 +399,17 @@ int systemMultiByteToWide(std::uint32_t codePage, const char* source, wchar_t* o
         return neededSize(systemMultiByteToWide, codePage, source, std::strlen(source) + 1, error);
     }
     if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
-    switch (effectiveCodePage(codePage)) {
-        case 1252: return cp1252ToWide(source, out, capacity, error);
-        case 65001: return utf8ToWide(source, out, capacity, error);
-        default: return iconvToWide(effectiveCodePage(codePage), source, out, capacity, error);
+    codePage = effectiveCodePage(codePage);
+    if (codePage == 1252) return cp1252ToWide(source, out, capacity, error);
+    if (codePage == 65001) return utf8ToWide(source, out, capacity, error);
+    if (const CodePageTable* table = codePageTable(codePage)) {
+        const std::size_t length = std::strlen(source) + 1;  // the terminator too
+        const std::size_t written = widenWithTable(*table, reinterpret_cast<const unsigned char*>(source), length, out,
+                                                   static_cast<std::size_t>(capacity));
+        if (written > static_cast<std::size_t>(capacity)) return fail(error, ConversionError::bufferTooSmall);
+        return static_cast<int>(written);
     }
+    return iconvToWide(codePage, source, out, capacity, error);
 }
 
 int systemWideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
@@ -471,11 +418,16 @@ int systemWideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* o
         return neededSize(systemWideToMultiByte, codePage, source, 4 * std::wcslen(source) + 4, error);
     }
     if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
-    switch (effectiveCodePage(codePage)) {
-        case 1252: return wideToCp1252(source, out, capacity, error);
-        case 65001: return wideToUtf8(source, out, capacity, error);
-        default: return iconvFromWide(effectiveCodePage(codePage), source, out, capacity, error);
+    codePage = effectiveCodePage(codePage);
+    if (codePage == 65001) return wideToUtf8(source, out, capacity, error);
+    if (const CodePageTable* table = codePageTable(codePage)) {
+        // The terminator too: a wide element is a NUL only when all its bits are 0.
+        const std::size_t length = std::wcslen(source) + 1;
+        const std::size_t written = narrowWithTable(*table, source, length, out, static_cast<std::size_t>(capacity));
+        if (written > static_cast<std::size_t>(capacity)) return fail(error, ConversionError::bufferTooSmall);
+        return static_cast<int>(written);
     }
+    return iconvFromWide(codePage, source, out, capacity, error);
 }
 
 }  // namespace hostkit::platform
