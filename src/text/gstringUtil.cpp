@@ -225,9 +225,12 @@ std::size_t convertInto(Convert convert, std::uint32_t codePage, const Source* t
 // toWideInto for the length bytes at text.
 std::size_t wideInto(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
                      std::size_t capacity) {
-    // The conversion ends at the first NUL.
-    if (const void* nul = std::memchr(text, '\0', length)) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
     if (length == 0) return copyTruncated(text, 0, out, capacity);
+    // The conversion ends at the first NUL.
+    if (const void* nul = std::memchr(text, '\0', length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+        if (length == 0) return copyTruncated(text, 0, out, capacity);
+    }
     return convertInto(platform::converters().multiByteToUnits, codePage, text, length, out, capacity);
 }
 
