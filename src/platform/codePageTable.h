@@ -1,7 +1,8 @@
 // The conversion tables of the single- and double-byte Windows code pages, as measured
 // from the Windows converters by tools/codepage-dump (the files in codePageTables/ are
-// its output, never edited by hand). Entries come in blocks of 64; a block that repeats
-// is stored once and reached through an index.
+// its output, never edited by hand). Entries come in blocks of 64; a block that repeats,
+// in one table or across tables, is stored once in one of two pools every table shares,
+// and reached through the table's indexes.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,11 @@ struct CodePageTable {
 
     bool doubleByte() const { return leadRows != nullptr; }
 };
+
+// The pools: 16-bit entries (units of pairs, characters of double-byte narrowing) and
+// bytes (single-byte narrowing), block after block.
+extern const std::uint16_t kCodePageUnitBlocks[];
+extern const std::uint8_t kCodePageByteBlocks[];
 
 // The table of a code page, or null when none was made for it.
 const CodePageTable* codePageTable(std::uint32_t codePage);

@@ -4,7 +4,9 @@
 //     (trail 01-FF), and the one unit a lead byte gives when a NUL or the end follows it;
 //   - the bytes of every BMP unit narrowed by itself, best fit and default character
 //     included.
-// Blocks of 64 entries that repeat are stored once and reached through an index. Before
+// Blocks of 64 entries that repeat, in one code page or across them, are stored once, in
+// two pools every table shares (codePageBlocks.cpp: 16-bit units and characters, bytes),
+// and reached through each table's indexes. Before
 // writing, every answer is checked against the model the engine reads the tables with
 // (one unit a byte or a pair; a lead byte before anything but a NUL always takes the byte
 // after it; a narrowed unit gives one or two bytes); an answer outside it is an error, so
@@ -57,19 +59,24 @@ struct Blocks {
     }
 };
 
+// The pools of every table: 16-bit entries (units of pairs, characters of double-byte
+// narrowing) and bytes (single-byte narrowing).
+struct Pools {
+    Blocks units;
+    Blocks bytes;
+};
+
 struct Measured {
     unsigned codePage = 0;
     bool doubleByte = false;
     unsigned loneLead = 0;
     std::vector<unsigned> byteUnits;      // 256
     std::vector<unsigned> leadRows;       // 256: 0, or the row of the lead byte plus one
-    Blocks pairBlocks;                    // units of lead+trail pairs
-    std::vector<unsigned> pairIndex;      // 4 a row
-    Blocks narrowBlocks;                  // a byte, or lead << 8 | trail
-    std::vector<unsigned> narrowIndex;    // 1024
+    std::vector<unsigned> pairIndex;      // 4 a row, into the unit pool
+    std::vector<unsigned> narrowIndex;    // 1024, into the unit pool (double-byte) or the byte pool
 };
 
-bool measureBytes(Measured& table, const CPINFOEXW& info) {
+bool measureBytes(Measured& table, const CPINFOEXW& info, Pools& pools) {
     const unsigned codePage = table.codePage;
     table.leadRows.assign(256, 0);
     unsigned rows = 0;
@@ -105,13 +112,13 @@ bool measureBytes(Measured& table, const CPINFOEXW& info) {
             row[trail] = units[0];
         }
         for (unsigned at = 0; at < 256; at += kBlock) {
-            table.pairIndex.push_back(table.pairBlocks.add(std::vector<unsigned>(row.begin() + at, row.begin() + at + kBlock)));
+            table.pairIndex.push_back(pools.units.add(std::vector<unsigned>(row.begin() + at, row.begin() + at + kBlock)));
         }
     }
     return true;
 }
 
-bool measureUnits(Measured& table) {
+bool measureUnits(Measured& table, Pools& pools) {
     std::vector<unsigned> all;
     for (unsigned unit = 0; unit < 0x10000; ++unit) {
         const wchar_t wide[1] = {static_cast<wchar_t>(unit)};
@@ -127,14 +134,15 @@ bool measureUnits(Measured& table) {
         }
     }
     for (unsigned at = 0; at < 0x10000; at += kBlock) {
-        table.narrowIndex.push_back(table.narrowBlocks.add(std::vector<unsigned>(all.begin() + at, all.begin() + at + kBlock)));
+        Blocks& pool = table.doubleByte ? pools.units : pools.bytes;
+        table.narrowIndex.push_back(pool.add(std::vector<unsigned>(all.begin() + at, all.begin() + at + kBlock)));
     }
     return true;
 }
 
 void writeArray(std::FILE* file, const char* type, const char* name, const std::vector<unsigned>& values,
-                int digits) {
-    std::fprintf(file, "\nconstexpr %s %s[%u] = {", type, name, static_cast<unsigned>(values.size()));
+                int digits, const char* linkage = "constexpr") {
+    std::fprintf(file, "\n%s %s %s[%u] = {", linkage, type, name, static_cast<unsigned>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
         std::fprintf(file, "%s0x%0*X,", i % 12 == 0 ? "\n    " : " ", digits, values[i]);
     }
@@ -153,21 +161,28 @@ bool writeTable(const std::string& directory, const Measured& table) {
     if (table.doubleByte) {
         writeArray(file, "std::uint8_t", "kLeadRows", table.leadRows, 2);
         writeArray(file, "std::uint16_t", "kPairIndex", table.pairIndex, 4);
-        writeArray(file, "std::uint16_t", "kPairBlocks", table.pairBlocks.entries, 4);
-        writeArray(file, "std::uint16_t", "kNarrowIndex", table.narrowIndex, 4);
-        writeArray(file, "std::uint16_t", "kNarrowBlocks", table.narrowBlocks.entries, 4);
-    } else {
-        writeArray(file, "std::uint16_t", "kNarrowIndex", table.narrowIndex, 4);
-        writeArray(file, "std::uint8_t", "kNarrowBlocks", table.narrowBlocks.entries, 2);
     }
+    writeArray(file, "std::uint16_t", "kNarrowIndex", table.narrowIndex, 4);
     std::fprintf(file, "\n}  // namespace\n\nextern const CodePageTable %s = {\n    %u,\n    0x%04X,\n    kByteUnits,\n",
                  tableName(table.codePage).c_str(), table.codePage, table.loneLead);
     if (table.doubleByte) {
-        std::fprintf(file, "    kLeadRows,\n    kPairIndex,\n    kPairBlocks,\n    kNarrowIndex,\n    nullptr,\n    kNarrowBlocks,\n");
+        std::fprintf(file, "    kLeadRows,\n    kPairIndex,\n    kCodePageUnitBlocks,\n    kNarrowIndex,\n    nullptr,\n"
+                           "    kCodePageUnitBlocks,\n");
     } else {
-        std::fprintf(file, "    nullptr,\n    nullptr,\n    nullptr,\n    kNarrowIndex,\n    kNarrowBlocks,\n    nullptr,\n");
+        std::fprintf(file, "    nullptr,\n    nullptr,\n    nullptr,\n    kNarrowIndex,\n    kCodePageByteBlocks,\n    nullptr,\n");
     }
     std::fprintf(file, "};\n\n}  // namespace hostkit::platform\n");
+    return std::fclose(file) == 0;
+}
+
+bool writeBlocks(const std::string& directory, const Pools& pools) {
+    const std::string path = directory + "/codePageBlocks.cpp";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return fail("cannot write the blocks", 0, 0);
+    std::fprintf(file, "%s#include \"platform/codePageTable.h\"\n\nnamespace hostkit::platform {\n", kBanner);
+    writeArray(file, "std::uint16_t", "kCodePageUnitBlocks", pools.units.entries, 4, "extern const");
+    writeArray(file, "std::uint8_t", "kCodePageByteBlocks", pools.bytes.entries, 2, "extern const");
+    std::fprintf(file, "\n}  // namespace hostkit::platform\n");
     return std::fclose(file) == 0;
 }
 
@@ -188,16 +203,20 @@ bool writeList(const std::string& directory, const std::vector<unsigned>& codePa
 
 int writeCodePageTables(const std::string& directory) {
     std::vector<unsigned> written;
+    Pools pools;
     for (unsigned codePage = 1; codePage < 0x10000; ++codePage) {
         CPINFOEXW info;
         if (!IsValidCodePage(codePage) || !GetCPInfoExW(codePage, 0, &info)) continue;
         if (codePage == CP_UTF7 || codePage == CP_UTF8 || info.MaxCharSize > 2) continue;
         Measured table;
         table.codePage = codePage;
-        if (!measureBytes(table, info) || !measureUnits(table) || !writeTable(directory, table)) return 1;
+        if (!measureBytes(table, info, pools) || !measureUnits(table, pools) || !writeTable(directory, table)) return 1;
         written.push_back(codePage);
     }
-    return writeList(directory, written) ? 0 : 1;
+    if (pools.units.numbers.size() > 0x10000 || pools.bytes.numbers.size() > 0x10000) {
+        return fail("more blocks than a 16-bit index reaches", 0, 0) ? 0 : 1;
+    }
+    return writeBlocks(directory, pools) && writeList(directory, written) ? 0 : 1;
 }
 
 }  // namespace hostkit
