@@ -72,7 +72,7 @@ private:
     std::vector<int> held;
 };
 
-// The first conversions of a process, made while it has no file descriptor left, lose no
+// The first conversions of a process, made under RLIMIT_NOFILE 3, lose no
 // code page for good: those of a table convert even then, and one only iconv knows
 // converts as soon as descriptors are free again (glibc reads its list of conversions
 // once, on the first open of a process, and keeps an empty list it could not read).
@@ -82,14 +82,16 @@ TEST(IconvPool, AProcessWithoutDescriptorsAtItsFirstConversionLosesNoCodePage) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         int failures = 0;
-        {
-            DescriptorsExhausted descriptors;
-            if (!descriptors.exhausted) _exit(100);
-            // U+D55C U+AE00 (hangul "han geul") in 949, a table
-            if (toWide(bytes({0xC7, 0xD1, 0xB1, 0xDB}), 949) != units({0xD55C, 0xAE00})) failures |= 1;
-            (void)toWide(kChinese, 54936);
-            (void)toNarrow(kChineseUnits, 54936);
-        }
+        rlimit saved{};
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit three = saved;
+        three.rlim_cur = 3;  // standard input, output and error, nothing more
+        if (setrlimit(RLIMIT_NOFILE, &three) != 0 || open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) _exit(100);
+        // U+D55C U+AE00 (hangul "han geul") in 949, a table
+        if (toWide(bytes({0xC7, 0xD1, 0xB1, 0xDB}), 949) != units({0xD55C, 0xAE00})) failures |= 1;
+        (void)toWide(kChinese, 54936);
+        (void)toNarrow(kChineseUnits, 54936);
+        setrlimit(RLIMIT_NOFILE, &saved);
         if (toWide(kChinese, 54936) != kChineseUnits) failures |= 2;
         if (toNarrow(kChineseUnits, 54936) != kChinese) failures |= 4;
         _exit(failures);
@@ -97,7 +99,7 @@ TEST(IconvPool, AProcessWithoutDescriptorsAtItsFirstConversionLosesNoCodePage) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 100) << "the child could not use up its descriptors";
+    ASSERT_NE(WEXITSTATUS(status), 100) << "the child could not be held to three descriptors";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the table failed, 2/4: GB18030 lost for good";
 }
 
