@@ -22,5 +22,5 @@ if(WIN32)
       -DOUT=${CMAKE_CURRENT_BINARY_DIR}/regeneratedCodePageTables
       -DCOMMITTED=${PROJECT_SOURCE_DIR}/src/platform/codePageTables
       -P ${CMAKE_CURRENT_SOURCE_DIR}/regenerateCodePageTables.cmake)
-  set_tests_properties(codePageTables.regenerated PROPERTIES LABELS slow FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
+  set_tests_properties(codePageTables.regenerated PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
 endif()

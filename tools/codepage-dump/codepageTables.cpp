@@ -15,7 +15,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -118,19 +120,55 @@ bool measureBytes(Measured& table, const CPINFOEXW& info, Pools& pools) {
     return true;
 }
 
+// The character one unit narrows to, measured by itself: a byte, or lead << 8 | trail.
+bool narrowUnit(const Measured& table, unsigned unit, unsigned& character) {
+    const wchar_t wide[1] = {static_cast<wchar_t>(unit)};
+    char bytes[8];
+    const int length = WideCharToMultiByte(table.codePage, 0, wide, 1, bytes, 8, nullptr, nullptr);
+    const unsigned first = static_cast<unsigned char>(bytes[0]);
+    if (length == 1 && (!table.doubleByte || table.leadRows[first] == 0)) {
+        character = first;
+    } else if (length == 2 && table.doubleByte && table.leadRows[first] != 0) {
+        character = first << 8 | static_cast<unsigned char>(bytes[1]);
+    } else {
+        return fail("a unit narrows to other than one character", table.codePage, unit);
+    }
+    return true;
+}
+
+// The characters of the kBlock units from first on, narrowed in one call and told apart
+// by their lead bytes (a unit narrows by itself: TableEngine's test holds the whole BMP
+// narrowed at once to the tables); false when they do not come apart into kBlock
+// characters, and the units are then measured one by one.
+bool narrowBlock(const Measured& table, unsigned first, std::vector<unsigned>& characters) {
+    wchar_t wide[kBlock];
+    for (unsigned i = 0; i < kBlock; ++i) wide[i] = static_cast<wchar_t>(first + i);
+    char bytes[2 * kBlock + 1];
+    const int length = WideCharToMultiByte(table.codePage, 0, wide, kBlock, bytes, sizeof bytes, nullptr, nullptr);
+    std::vector<unsigned> found;
+    for (int at = 0; at < length;) {
+        const unsigned byte = static_cast<unsigned char>(bytes[at]);
+        if (table.doubleByte && table.leadRows[byte] != 0 && at + 1 < length) {
+            found.push_back(byte << 8 | static_cast<unsigned char>(bytes[at + 1]));
+            at += 2;
+        } else {
+            found.push_back(byte);
+            ++at;
+        }
+    }
+    if (found.size() != kBlock) return false;
+    characters.insert(characters.end(), found.begin(), found.end());
+    return true;
+}
+
 bool measureUnits(Measured& table, Pools& pools) {
     std::vector<unsigned> all;
-    for (unsigned unit = 0; unit < 0x10000; ++unit) {
-        const wchar_t wide[1] = {static_cast<wchar_t>(unit)};
-        char bytes[8];
-        const int length = WideCharToMultiByte(table.codePage, 0, wide, 1, bytes, 8, nullptr, nullptr);
-        const unsigned first = static_cast<unsigned char>(bytes[0]);
-        if (length == 1 && (!table.doubleByte || table.leadRows[first] == 0)) {
-            all.push_back(first);
-        } else if (length == 2 && table.doubleByte && table.leadRows[first] != 0) {
-            all.push_back(first << 8 | static_cast<unsigned char>(bytes[1]));
-        } else {
-            return fail("a unit narrows to other than one character", table.codePage, unit);
+    for (unsigned first = 0; first < 0x10000; first += kBlock) {
+        if (narrowBlock(table, first, all)) continue;
+        for (unsigned unit = first; unit < first + kBlock; ++unit) {
+            unsigned character = 0;
+            if (!narrowUnit(table, unit, character)) return false;
+            all.push_back(character);
         }
     }
     for (unsigned at = 0; at < 0x10000; at += kBlock) {
@@ -199,12 +237,29 @@ bool writeList(const std::string& directory, const std::vector<unsigned>& codePa
     return std::fclose(file) == 0;
 }
 
+std::vector<unsigned> gInstalled;
+
+BOOL CALLBACK noteCodePage(LPWSTR number) {
+    gInstalled.push_back(static_cast<unsigned>(std::wcstoul(number, nullptr, 10)));
+    return TRUE;
+}
+
+// The code pages the converters know, in ascending order (asking IsValidCodePage of every
+// number looks for a file of each: seconds under wine).
+std::vector<unsigned> installedCodePages() {
+    gInstalled.clear();
+    EnumSystemCodePagesW(noteCodePage, CP_INSTALLED);
+    std::sort(gInstalled.begin(), gInstalled.end());
+    gInstalled.erase(std::unique(gInstalled.begin(), gInstalled.end()), gInstalled.end());
+    return gInstalled;
+}
+
 }  // namespace
 
 int writeCodePageTables(const std::string& directory) {
     std::vector<unsigned> written;
     Pools pools;
-    for (unsigned codePage = 1; codePage < 0x10000; ++codePage) {
+    for (const unsigned codePage : installedCodePages()) {
         CPINFOEXW info;
         if (!IsValidCodePage(codePage) || !GetCPInfoExW(codePage, 0, &info)) continue;
         if (codePage == CP_UTF7 || codePage == CP_UTF8 || info.MaxCharSize > 2) continue;
