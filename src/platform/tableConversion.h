@@ -76,6 +76,20 @@ std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std:
         return length;
     }
     std::size_t written = 0;
+    if (capacity / 2 >= length) {
+        // Room for two bytes a unit: nothing to check on the way.
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned character = narrowCharacter(table, static_cast<std::uint32_t>(source[i]) & 0xFFFFU);
+            if (character < 0x100U) {
+                out[written++] = static_cast<char>(character);
+            } else {
+                out[written] = static_cast<char>(character >> 8);
+                out[written + 1] = static_cast<char>(character & 0xFFU);
+                written += 2;
+            }
+        }
+        return written;
+    }
     bool full = false;
     for (std::size_t i = 0; i < length; ++i) {
         const unsigned character = narrowCharacter(table, static_cast<std::uint32_t>(source[i]) & 0xFFFFU);
