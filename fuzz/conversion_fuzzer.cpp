@@ -62,6 +62,10 @@ void sameNarrowedThroughTheBufferForms(const std::wstring& wide, const std::stri
     std::string out(3 * units.size() + 1, 'x');
     check(toNarrowInto(units.data(), units.size(), codePage, &out[0], out.size()) == narrow.size());
     check(out.compare(0, narrow.size(), narrow) == 0 && out[narrow.size()] == '\0');
+    if (!narrow.empty()) {
+        check(toNarrowInto(units.data(), units.size(), codePage, &out[0], narrow.size()) == narrow.size());
+        check(out.compare(0, narrow.size() - 1, narrow, 0, narrow.size() - 1) == 0 && out[narrow.size() - 1] == '\0');
+    }
 }
 
 void widen(const std::string& narrow, std::uint32_t codePage) {
