@@ -1,6 +1,7 @@
 #include "benchCatalogChoice.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -63,10 +64,12 @@ void readPairs(const std::string& path, BenchCatalogue& catalogue) {
 BenchCatalogue chooseBenchCatalogue(const std::string& generatedBase, const std::string& generatedDomain) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path german = "/usr/share/locale/de/LC_MESSAGES";
+    const char* const asked = std::getenv("HOSTKIT_BENCH_LANGUAGE");
+    const std::string language = asked != nullptr && *asked != '\0' ? asked : "de";
+    const fs::path directory = "/usr/share/locale/" + language + "/LC_MESSAGES";
     fs::path best;
     std::uintmax_t bestSize = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(german, error)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".mo" || name.rfind("iso_", 0) == 0) continue;
         const std::uintmax_t size = entry.file_size(error);
@@ -77,7 +80,7 @@ BenchCatalogue chooseBenchCatalogue(const std::string& generatedBase, const std:
     }
     BenchCatalogue chosen;
     if (!best.empty()) {
-        chosen = BenchCatalogue{best.string(), "/usr/share/locale", "de", best.stem().string(), {}, {}};
+        chosen = BenchCatalogue{best.string(), "/usr/share/locale", language, best.stem().string(), {}, {}};
         readPairs(chosen.path, chosen);
         if (chosen.keys.size() >= 1000) return chosen;
     }

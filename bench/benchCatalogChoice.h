@@ -19,7 +19,9 @@ struct BenchCatalogue {
     std::vector<std::string> translations;
 };
 
-// Chooses the largest program catalogue in German under /usr/share/locale (the ISO code
+// Chooses the largest program catalogue in German (or in the language
+// HOSTKIT_BENCH_LANGUAGE names, "ru" say, whose translations are all beyond ASCII) under
+// /usr/share/locale (the ISO code
 // tables are left out: they are lists of names, not messages) of at least 1,000 usable
 // keys, else the generated one at generatedPath (base/en/LC_MESSAGES/domain.mo). Empty
 // keys when nothing can be read.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a built bench preset and prints each one's table of ours,
-# anchor and ratio.
+# anchor and ratio. The bench preset builds with the release presets' build type
+# (RelWithDebInfo: -O2), so the figures are those of the library that ships.
 #
 #   bench/run.sh [BUILD_DIR]           a measurement: 10 repetitions each, interleaved at
 #                                      random, the shortest taken (default build/bench);

@@ -1,15 +1,18 @@
 // Random bytes and units through toWide and toNarrow in the code pages the library
 // meets, plus one that does not exist. Nothing may crash or trip a sanitizer; the
-// buffer ratios must hold; and narrow text that narrowing produced (so representable
-// in the code page by construction) must survive widening and narrowing again.
+// buffer ratios must hold; narrow text that narrowing produced (so representable in the
+// code page by construction) must survive widening and narrowing again; and the C
+// interface's forms, which convert into 16-bit units, give what the string forms give.
 //
 // Input: byte 0 picks the code page, the rest is the payload, read once as narrow text
 // and once as little-endian 16-bit units.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "text/gstringUtil.h"
 
@@ -17,7 +20,7 @@ namespace hostkit {
 namespace {
 
 constexpr std::uint32_t kNoSuchCodePage = 12345;
-constexpr std::uint32_t kCodePages[] = {0, 1252, 932, 936, 949, 65001, kNoSuchCodePage};
+constexpr std::uint32_t kCodePages[] = {0, 1252, 932, 936, 949, 65001, kNoSuchCodePage, 950, 1258, 37, 1361, 20932};
 
 void check(bool condition) {
     if (!condition) std::abort();
@@ -42,8 +45,32 @@ std::size_t lengthUpToNul(const std::wstring& text) {
     return nul == std::wstring::npos ? text.size() : nul;
 }
 
+// The C interface's forms with room for the whole result, and with one unit less.
+void sameThroughTheBufferForms(const std::string& narrow, const std::wstring& wide, std::uint32_t codePage) {
+    std::vector<std::uint16_t> units(narrow.size() + 1);
+    check(toWideIntoFromUnterminated(narrow.data(), narrow.size(), codePage, units.data(), units.size()) == wide.size());
+    check(std::equal(wide.begin(), wide.end(), units.begin()) && units[wide.size()] == 0);
+    if (!wide.empty()) {
+        check(toWideIntoFromUnterminated(narrow.data(), narrow.size(), codePage, units.data(), wide.size()) ==
+              wide.size());
+        check(units[wide.size() - 1] == 0);
+    }
+}
+
+void sameNarrowedThroughTheBufferForms(const std::wstring& wide, const std::string& narrow, std::uint32_t codePage) {
+    const std::vector<std::uint16_t> units(wide.begin(), wide.end());
+    std::string out(3 * units.size() + 1, 'x');
+    check(toNarrowInto(units.data(), units.size(), codePage, &out[0], out.size()) == narrow.size());
+    check(out.compare(0, narrow.size(), narrow) == 0 && out[narrow.size()] == '\0');
+    if (!narrow.empty()) {
+        check(toNarrowInto(units.data(), units.size(), codePage, &out[0], narrow.size()) == narrow.size());
+        check(out.compare(0, narrow.size() - 1, narrow, 0, narrow.size() - 1) == 0 && out[narrow.size() - 1] == '\0');
+    }
+}
+
 void widen(const std::string& narrow, std::uint32_t codePage) {
     const std::wstring wide = toWide(narrow, codePage);
+    sameThroughTheBufferForms(narrow, wide, codePage);
     if (codePage == kNoSuchCodePage) {
         check(wide.empty());
         return;
@@ -58,6 +85,7 @@ void widen(const std::string& narrow, std::uint32_t codePage) {
 
 void narrowAndBack(const std::wstring& wide, std::uint32_t codePage) {
     const std::string narrow = toNarrow(wide, codePage);
+    sameNarrowedThroughTheBufferForms(wide, narrow, codePage);
     if (codePage == kNoSuchCodePage) {
         check(narrow.empty());
         return;

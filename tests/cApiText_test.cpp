@@ -145,6 +145,14 @@ TEST_F(CApiTextFailing, ExceptionsInsideAnswerZeroAndLeaveOnlyTheTerminator) {
                                                                    hostkit::platform::ConversionError*) -> int {
         throw std::bad_alloc();
     };
+    hostkit::platform::convertersForTesting().multiByteToUnits =
+        [](std::uint32_t, const char*, int, std::uint16_t*, int, hostkit::platform::ConversionError*) -> int {
+        throw std::bad_alloc();
+    };
+    hostkit::platform::convertersForTesting().unitsToMultiByte =
+        [](std::uint32_t, const std::uint16_t*, int, char*, int, hostkit::platform::ConversionError*) -> int {
+        throw std::bad_alloc();
+    };
     std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};
     EXPECT_EQ(hostkit_to_wide("abc", 3, 1252, wide, 4), 0U);
     EXPECT_EQ(wide[0], 0);

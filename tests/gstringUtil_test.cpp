@@ -560,6 +560,30 @@ int growingNarrowing(std::uint32_t, const wchar_t* source, char* out, int capaci
     return growingConversion(source, out, capacity, error);
 }
 
+// The same for the C interface's forms: a source of known length, no terminator.
+template <typename Source, typename Out>
+int growingUnitConversion(const Source* source, int length, Out* out, int capacity, platform::ConversionError* error) {
+    gCapacities.push_back(capacity);
+    const int needed = gGrowth * length;
+    if (out == nullptr && capacity == 0) return needed;
+    for (int i = 0; i < needed && i < capacity; ++i) out[i] = static_cast<Out>(source[i / gGrowth]);
+    if (capacity < needed) {
+        *error = platform::ConversionError::bufferTooSmall;
+        return 0;
+    }
+    return needed;
+}
+
+int growingUnitWidening(std::uint32_t, const char* source, int length, std::uint16_t* out, int capacity,
+                        platform::ConversionError* error) {
+    return growingUnitConversion(source, length, out, capacity, error);
+}
+
+int growingUnitNarrowing(std::uint32_t, const std::uint16_t* source, int length, char* out, int capacity,
+                         platform::ConversionError* error) {
+    return growingUnitConversion(source, length, out, capacity, error);
+}
+
 // Each element of text gGrowth times: what the growing platform makes of it.
 template <typename Text>
 Text grown(const Text& text) {
@@ -586,7 +610,7 @@ void expectOneCallOrAskedForTheSize(const std::vector<int>& capacities, int need
 // forms and the buffer forms give all of it. A result no longer than its text takes one
 // call; a longer one, where the first buffer is too small, the platform's size.
 TEST_F(FakePlatform, NoResultIsCutWhateverTheCodePageMakesOfAText) {
-    platform::convertersForTesting() = {growingWidening, growingNarrowing};
+    platform::convertersForTesting() = {growingWidening, growingNarrowing, growingUnitWidening, growingUnitNarrowing};
     for (const int growth : {1, 2, 3, 4, 7}) {
         gGrowth = growth;
         // Short texts, whose buffers are on the stack, and long ones, whose buffers are not.
@@ -629,6 +653,56 @@ TEST_F(FakePlatform, NoResultIsCutWhateverTheCodePageMakesOfAText) {
     gGrowth = 1;
 }
 
+// What the C interface's forms handed the platform, call by call.
+struct UnitCall {
+    const void* source;
+    int length;
+    const void* out;
+    int capacity;
+};
+std::vector<UnitCall> gUnitCalls;
+
+// The buffer forms hand the platform the caller's own text, unterminated and uncopied, and
+// the caller's own buffer, less the terminator's room: one call where the result fits.
+TEST_F(FakePlatform, BufferFormsConvertTheCallersTextStraightIntoTheCallersBuffer) {
+    platform::convertersForTesting().multiByteToUnits = [](std::uint32_t codePage, const char* source, int length,
+                                                           std::uint16_t* out, int capacity,
+                                                           platform::ConversionError* error) {
+        gUnitCalls.push_back({source, length, out, capacity});
+        return platform::systemConverters().multiByteToUnits(codePage, source, length, out, capacity, error);
+    };
+    platform::convertersForTesting().unitsToMultiByte = [](std::uint32_t codePage, const std::uint16_t* source,
+                                                           int length, char* out, int capacity,
+                                                           platform::ConversionError* error) {
+        gUnitCalls.push_back({source, length, out, capacity});
+        return platform::systemConverters().unitsToMultiByte(codePage, source, length, out, capacity, error);
+    };
+    const char text[4] = {'a', 'b', 'c', 'd'};  // no NUL after it
+    std::uint16_t wide[8];
+    gUnitCalls.clear();
+    EXPECT_EQ(toWideIntoFromUnterminated(text, 3, 932, wide, 8), 3U);
+    ASSERT_EQ(gUnitCalls.size(), 1U);
+    EXPECT_EQ(gUnitCalls[0].source, text);
+    EXPECT_EQ(gUnitCalls[0].length, 3);
+    EXPECT_EQ(gUnitCalls[0].out, wide);
+    EXPECT_EQ(gUnitCalls[0].capacity, 7);
+    EXPECT_EQ(wide[3], 0);
+    // The text ends at its first NUL: the platform sees the bytes before it.
+    gUnitCalls.clear();
+    EXPECT_EQ(toWideIntoFromUnterminated("ab\0cd", 5, 1252, wide, 8), 2U);
+    ASSERT_EQ(gUnitCalls.size(), 1U);
+    EXPECT_EQ(gUnitCalls[0].length, 2);
+
+    const std::uint16_t units[3] = {'x', 0x00E9, 'y'};
+    char narrow[8];
+    gUnitCalls.clear();
+    EXPECT_EQ(toNarrowInto(units, 3, 1252, narrow, 8), 3U);
+    ASSERT_EQ(gUnitCalls.size(), 1U);
+    EXPECT_EQ(gUnitCalls[0].source, units);
+    EXPECT_EQ(gUnitCalls[0].out, narrow);
+    EXPECT_EQ(std::string(narrow), "x\xE9y");
+}
+
 // The platform fills the whole buffer with no terminator, says it was too small, and
 // refuses to say how much it needs.
 int fillWideWithoutTerminator(std::uint32_t, const char*, wchar_t* out, int capacity,
@@ -645,10 +719,25 @@ int fillNarrowWithoutTerminator(std::uint32_t, const wchar_t*, char* out, int ca
     return 0;
 }
 
+int fillUnitsWithoutTerminator(std::uint32_t, const char*, int, std::uint16_t* out, int capacity,
+                               platform::ConversionError* error) {
+    for (int i = 0; i < capacity; ++i) out[i] = 'w';
+    *error = capacity == 0 ? platform::ConversionError::other : platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
+int fillBytesWithoutTerminator(std::uint32_t, const std::uint16_t*, int, char* out, int capacity,
+                               platform::ConversionError* error) {
+    for (int i = 0; i < capacity; ++i) out[i] = 'n';
+    *error = capacity == 0 ? platform::ConversionError::other : platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
 // A part of a result is never handed on as if it were all of it: a platform that cannot
 // say how much room it needs has refused the conversion.
 TEST_F(FakePlatform, ABufferTooSmallWithNoSizeToAskForGivesEmptyText) {
-    platform::convertersForTesting() = {fillWideWithoutTerminator, fillNarrowWithoutTerminator};
+    platform::convertersForTesting() = {fillWideWithoutTerminator, fillNarrowWithoutTerminator,
+                                        fillUnitsWithoutTerminator, fillBytesWithoutTerminator};
     EXPECT_EQ(toWide("abcdef", 1252), L"");
     EXPECT_EQ(toNarrow(L"abcdef", 1252), "");
     std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};
@@ -673,11 +762,31 @@ int narrowSizeThatDoesNotDo(std::uint32_t, const wchar_t*, char*, int capacity, 
     return 0;
 }
 
+int unitSizeThatDoesNotDo(std::uint32_t, const char*, int, std::uint16_t*, int capacity,
+                          platform::ConversionError* error) {
+    if (capacity == 0) return 2;
+    *error = platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
+int byteSizeThatDoesNotDo(std::uint32_t, const std::uint16_t*, int, char*, int capacity,
+                          platform::ConversionError* error) {
+    if (capacity == 0) return 2;
+    *error = platform::ConversionError::bufferTooSmall;
+    return 0;
+}
+
 #ifdef NDEBUG
 TEST_F(FakePlatform, APlatformThatBreaksItsOwnSizeGivesEmptyText) {
-    platform::convertersForTesting() = {wideSizeThatDoesNotDo, narrowSizeThatDoesNotDo};
+    platform::convertersForTesting() = {wideSizeThatDoesNotDo, narrowSizeThatDoesNotDo, unitSizeThatDoesNotDo,
+                                        byteSizeThatDoesNotDo};
     EXPECT_EQ(toWide("abc", 1252), L"");
     EXPECT_EQ(toNarrow(L"abc", 1252), "");
+    std::uint16_t wide[2] = {0x7777, 0x7777};
+    EXPECT_EQ(toWideIntoFromUnterminated("abc", 3, 1252, wide, 2), 0U);
+    const std::uint16_t units[] = {'a', 'b', 'c'};
+    char narrow[2] = {'x', 'x'};
+    EXPECT_EQ(toNarrowInto(units, 3, 1252, narrow, 2), 0U);
 }
 #else
 using FakePlatformDeathTest = FakePlatform;
@@ -693,6 +802,21 @@ TEST_F(FakePlatformDeathTest, APlatformThatBreaksItsOwnSizeFailsTheInternalAsser
         {
             platform::convertersForTesting().wideToMultiByte = narrowSizeThatDoesNotDo;
             toNarrow(L"abc", 1252);
+        },
+        "");
+    EXPECT_DEATH(
+        {
+            platform::convertersForTesting().multiByteToUnits = unitSizeThatDoesNotDo;
+            std::uint16_t wide[2];
+            toWideIntoFromUnterminated("abc", 3, 1252, wide, 2);
+        },
+        "");
+    EXPECT_DEATH(
+        {
+            platform::convertersForTesting().unitsToMultiByte = byteSizeThatDoesNotDo;
+            const std::uint16_t units[3] = {'a'};
+            char narrow[2];
+            toNarrowInto(units, 1, 1252, narrow, 2);
         },
         "");
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -38,12 +39,12 @@ namespace {
 using test::bytes;
 using test::units;
 
-// U+D55C U+AE00 (hangul "han geul") in 949.
-const std::string kKorean = bytes({0xC7, 0xD1, 0xB1, 0xDB});
-const std::wstring kKoreanUnits = units({0xD55C, 0xAE00});
+// U+4E2D U+6587 (hanzi "zhong wen") in GB18030, which no table covers.
+const std::string kChinese = bytes({0xD6, 0xD0, 0xCE, 0xC4});
+const std::wstring kChineseUnits = units({0x4E2D, 0x6587});
 
-// Holds every file descriptor the process may still open, under a low limit, until
-// it is released: the state in which iconv cannot load a module.
+// Sets the limit of file descriptors to those already open, until it is released: the
+// state in which iconv can neither read its list of conversions nor load a module.
 class DescriptorsExhausted {
 public:
     DescriptorsExhausted() {
@@ -71,37 +72,63 @@ private:
     std::vector<int> held;
 };
 
-// A code page first used while the process has no file descriptor left fails then (iconv
-// cannot load its module), and converts as soon as descriptors are free again. (iconv
-// reads its list of conversions on its first use in a process, and a list it could not
-// read stays empty: that first use must come before.)
-TEST(IconvPool, AFailureToOpenForWantOfDescriptorsLastsNoLongerThanItsCause) {
-    ASSERT_EQ(toWide(bytes({0xD6, 0xD0}), 936), units({0x4E2D}));  // hanzi "zhong"
-    DescriptorsExhausted descriptors;
-    ASSERT_TRUE(descriptors.exhausted);
-    const std::wstring during = toWide(kKorean, 949);
-    const std::string narrowedDuring = toNarrow(kKoreanUnits, 949);
-    descriptors.release();
-    if (!during.empty() || !narrowedDuring.empty()) {
-        GTEST_SKIP() << "iconv had the module for 949 loaded already";
+// The first conversions of a process, made under RLIMIT_NOFILE 3, lose no
+// code page for good: those of a table convert even then, and one only iconv knows
+// converts as soon as descriptors are free again (glibc reads its list of conversions
+// once, on the first open of a process, and keeps an empty list it could not read).
+TEST(IconvPool, AProcessWithoutDescriptorsAtItsFirstConversionLosesNoCodePage) {
+    ASSERT_EQ(gOpens.load(), 0) << "this test needs a process that has not used iconv yet";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failures = 0;
+        rlimit saved{};
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit three = saved;
+        three.rlim_cur = 3;  // standard input, output and error, nothing more
+        if (setrlimit(RLIMIT_NOFILE, &three) != 0 || open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) _exit(100);
+        // U+D55C U+AE00 (hangul "han geul") in 949, a table
+        if (toWide(bytes({0xC7, 0xD1, 0xB1, 0xDB}), 949) != units({0xD55C, 0xAE00})) failures |= 1;
+        (void)toWide(kChinese, 54936);
+        (void)toNarrow(kChineseUnits, 54936);
+        setrlimit(RLIMIT_NOFILE, &saved);
+        if (toWide(kChinese, 54936) != kChineseUnits) failures |= 2;
+        if (toNarrow(kChineseUnits, 54936) != kChinese) failures |= 4;
+        _exit(failures);
     }
-    EXPECT_EQ(toWide(kKorean, 949), kKoreanUnits);
-    EXPECT_EQ(toNarrow(kKoreanUnits, 949), kKorean);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "the child could not be held to three descriptors";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the table failed, 2/4: GB18030 lost for good";
 }
 
-// Single-byte code pages the C library's iconv knows: with both directions, 102
-// converters, more than a pool of a few dozen holds.
-constexpr std::uint32_t kManyCodePages[] = {
-    437,  737,  775,  850,  852,  855,  857,  858,  860,  861,  862,  863,  864,  865,  866,  869,  874,
-    1125, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258, 273,  278,  280,  284,  285,  297,  500,  870,
-    871,  875,  1026, 1047, 1140, 1141, 1142, 1143, 1144, 1145, 1146, 1147, 1148, 1149, 1153, 1154, 1155};
+// A code page first used while the process has no file descriptor left fails then (iconv
+// cannot load its module), and converts as soon as descriptors are free again.
+TEST(IconvPool, AFailureToOpenForWantOfDescriptorsLastsNoLongerThanItsCause) {
+    ASSERT_EQ(toWide(bytes({0x61}), 51949), L"a");  // EUC-KR: glibc's list is read
+    DescriptorsExhausted descriptors;
+    ASSERT_TRUE(descriptors.exhausted);
+    const std::wstring during = toWide(kChinese, 54936);
+    const std::string narrowedDuring = toNarrow(kChineseUnits, 54936);
+    descriptors.release();
+    if (!during.empty() || !narrowedDuring.empty()) {
+        GTEST_SKIP() << "iconv had the module for GB18030 loaded already";
+    }
+    EXPECT_EQ(toWide(kChinese, 54936), kChineseUnits);
+    EXPECT_EQ(toNarrow(kChineseUnits, 54936), kChinese);
+}
+
+// Every code page only iconv converts.
+constexpr std::uint32_t kManyCodePages[] = {50220, 50221, 50222, 50225, 50227, 50229,
+                                           51932, 51936, 51949, 54936};
 
 // Each code page both ways, each answer checked; how many converters that opened.
 int opensForARoundThrough(const std::vector<std::uint32_t>& codePages) {
     const int before = gOpens.load();
     for (const std::uint32_t codePage : codePages) {
-        EXPECT_EQ(toWide("abc", codePage).size(), 3U) << codePage;
-        EXPECT_EQ(toNarrow(L"abc", codePage).size(), 3U) << codePage;
+        EXPECT_EQ(toWide("abc", codePage), L"abc") << codePage;
+        EXPECT_NE(toNarrow(L"abc", codePage).find("abc"), std::string::npos) << codePage;  // ISO-2022-KR: a header first
     }
     return gOpens.load() - before;
 }
@@ -110,7 +137,7 @@ int opensForARoundThrough(const std::vector<std::uint32_t>& codePages) {
 // code pages iconv does not know take no room from them, before or between them.
 TEST(IconvPool, EveryConverterInUseIsOpenedOnce) {
     std::vector<std::uint32_t> unknown;
-    for (std::uint32_t codePage = 20000; codePage < 20100; ++codePage) unknown.push_back(codePage);
+    for (std::uint32_t codePage = 30000; codePage < 30100; ++codePage) unknown.push_back(codePage);
     for (const std::uint32_t codePage : unknown) {
         EXPECT_EQ(toWide("abc", codePage), L"") << codePage;
         EXPECT_EQ(toNarrow(L"abc", codePage), "") << codePage;
@@ -132,9 +159,9 @@ TEST(IconvPool, ThreadsConvertingAtOnceOpenAtMostOneConverterEachForEveryKind) {
         std::string narrow;
         std::wstring wide;
     } texts[] = {
-        {932, bytes({0x82, 0xA0, 0x83, 0x41}), units({0x3042, 0x30A2})},  // U+3042 HIRAGANA A, U+30A2 KATAKANA A
-        {936, bytes({0xD6, 0xD0, 0xCE, 0xC4}), units({0x4E2D, 0x6587})},  // hanzi "zhong wen"
-        {949, kKorean, kKoreanUnits},
+        {51932, bytes({0xA4, 0xA2, 0xA5, 0xA2}), units({0x3042, 0x30A2})},  // U+3042 HIRAGANA A, U+30A2 KATAKANA A
+        {54936, kChinese, kChineseUnits},
+        {51949, bytes({0xC7, 0xD1, 0xB1, 0xDB}), units({0xD55C, 0xAE00})},  // hangul "han geul"
     };
     constexpr int kThreads = 8;
     const int before = gOpens.load();

@@ -247,7 +247,12 @@ TEST(PieceConversion, SourceLayoutOfEveryKindOfCodePage) {
         {1250, CharacterLayout::singleByte},
         {1251, CharacterLayout::singleByte},
         {1253, CharacterLayout::singleByte},
-        {1361, CharacterLayout::unsupported},  // Johab: two bytes without a table here
+        {1361, CharacterLayout::leadByte},     // Johab
+        {10001, CharacterLayout::leadByte},    // Mac Japanese
+        {20932, CharacterLayout::leadByte},    // EUC-JP as a double-byte code page
+        {932, CharacterLayout::leadByte},
+        {950, CharacterLayout::leadByte},
+        {54936, CharacterLayout::unsupported}, // GB18030: four bytes a character too
         {65000, CharacterLayout::stateful},    // UTF-7
         {50220, CharacterLayout::stateful},    // ISO-2022-JP
         {50225, CharacterLayout::stateful},    // ISO-2022-KR
@@ -257,7 +262,9 @@ TEST(PieceConversion, SourceLayoutOfEveryKindOfCodePage) {
     for (const auto& c : cases) {
         if (c.layout != CharacterLayout::stateful && !hostkit::codePageIsKnown(c.codePage)) continue;  // not on this platform
         EXPECT_EQ(hostkit::sourceLayout(c.codePage), c.layout) << c.codePage;
-        EXPECT_EQ(hostkit::sourceRefusal(c.codePage).empty(), c.layout == CharacterLayout::singleByte) << c.codePage;
+        EXPECT_EQ(hostkit::sourceRefusal(c.codePage).empty(),
+                  c.layout == CharacterLayout::singleByte || c.layout == CharacterLayout::leadByte)
+            << c.codePage;
     }
     // Both platforms know EBCDIC 500: "ABC" is C1 C2 C3 in it.
     ASSERT_TRUE(hostkit::codePageIsKnown(500));

@@ -1,6 +1,7 @@
 #include "pieceConversion.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -145,10 +146,26 @@ bool codePageIsKnown(std::uint32_t codePage) {
     return !letter.empty() && toWide(letter, codePage) == L"A";
 }
 
-bool isLeadByte(std::uint32_t codePage, unsigned char byte) {
-    if (codePage == 932) return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    return byte >= 0x81 && byte <= 0xFE;
+namespace {
+
+// The bytes of a code page that take the byte after them: a byte that, followed by "A",
+// gives one unit. Found once for each code page.
+const std::bitset<256>& leadBytes(std::uint32_t codePage) {
+    static std::mutex guard;
+    static std::map<std::uint32_t, std::bitset<256>> found;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto known = found.find(codePage);
+    if (known != found.end()) return known->second;
+    std::bitset<256> leads;
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        leads[byte] = toWide(std::string{static_cast<char>(byte), 'A'}, codePage).size() == 1;
+    }
+    return found[codePage] = leads;
 }
+
+}  // namespace
+
+bool isLeadByte(std::uint32_t codePage, unsigned char byte) { return leadBytes(codePage)[byte]; }
 
 namespace {
 
@@ -172,13 +189,16 @@ bool isStateful(std::uint32_t codePage) {
 CharacterLayout probedLayout(std::uint32_t codePage) {
     if (isStateful(codePage)) return CharacterLayout::stateful;
     if (!codePageIsKnown(codePage)) return CharacterLayout::unsupported;
-    switch (codePage) {
-        case 932:
-        case 936:
-        case 949:
-        case 950: return CharacterLayout::leadByte;
-        case 65001: return CharacterLayout::utf8;
-        default: break;
+    if (codePage == 65001) return CharacterLayout::utf8;
+    if (leadBytes(codePage).any()) {
+        // Two bytes a character at most: a lead byte, a digit, a lead byte and a digit are
+        // two characters (GB18030 reads them as one).
+        for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+            if (!isLeadByte(codePage, static_cast<unsigned char>(byte))) continue;
+            const char lead = static_cast<char>(byte);
+            if (toWide(std::string{lead, '0', lead, '0'}, codePage).size() != 2) return CharacterLayout::unsupported;
+        }
+        return CharacterLayout::leadByte;
     }
     // Every byte one unit, and the same whatever byte follows it (a lead byte would take
     // the next one with it: ASCII, another lead, itself).
@@ -209,7 +229,7 @@ CharacterLayout sourceLayout(std::uint32_t codePage) {
 }
 
 std::string sourceRefusal(std::uint32_t codePage) {
-    const char* const reads = "; it reads single-byte code pages, 932, 936, 949, 950 and 65001";
+    const char* const reads = "; it reads single-byte and double-byte code pages and 65001";
     switch (sourceLayout(codePage)) {
         case CharacterLayout::stateful:
             return "code page " + std::to_string(codePage) +

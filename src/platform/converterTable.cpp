@@ -9,7 +9,8 @@ namespace hostkit::platform {
 
 namespace {
 
-constexpr Converters kSystemConverters = {systemMultiByteToWide, systemWideToMultiByte};
+constexpr Converters kSystemConverters = {systemMultiByteToWide, systemWideToMultiByte, systemMultiByteToUnits,
+                                          systemUnitsToMultiByte};
 Converters gConverters = kSystemConverters;
 
 }  // namespace

@@ -35,9 +35,22 @@ using MultiByteToWideFn = int (*)(std::uint32_t codePage, const char* source, wc
 using WideToMultiByteFn = int (*)(std::uint32_t codePage, const wchar_t* source, char* out,
                                   int capacity, ConversionError* error);
 
+// The forms of the C interface, whose text is 16-bit units of a known length: converts
+// the length elements at source (at least one), every one of them (a NUL converts like
+// any other character, to a NUL), into out, which holds capacity elements; no terminator
+// is added. Answers the number written, or 0 with *error saying why; with out null and
+// capacity 0 nothing is written and the answer is the number the whole conversion needs.
+// Substitutes as above.
+using MultiByteToUnitsFn = int (*)(std::uint32_t codePage, const char* source, int length, std::uint16_t* out,
+                                   int capacity, ConversionError* error);
+using UnitsToMultiByteFn = int (*)(std::uint32_t codePage, const std::uint16_t* source, int length, char* out,
+                                   int capacity, ConversionError* error);
+
 struct Converters {
     MultiByteToWideFn multiByteToWide;
     WideToMultiByteFn wideToMultiByte;
+    MultiByteToUnitsFn multiByteToUnits;
+    UnitsToMultiByteFn unitsToMultiByte;
 };
 
 // The converters every conversion goes through: the backend's own, unless a test has

@@ -31,18 +31,37 @@
 
 #include "platform/posixIconvPool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 
 namespace hostkit::platform {
 
+const char* iconvCodePageName(std::uint32_t codePage) noexcept {
+    switch (codePage) {
+        case 50220:
+        case 50221:
+        case 50222: return "ISO-2022-JP";
+        case 50225: return "ISO-2022-KR";
+        case 50227: return "ISO-2022-CN";
+        case 50229: return "ISO-2022-CN-EXT";
+        case 51932: return "EUC-JP";
+        case 51936: return "EUC-CN";
+        case 51949: return "EUC-KR";
+        case 54936: return "GB18030";
+        default: return nullptr;
+    }
+}
+
 namespace {
 
-// More than twice the keys iconv can know (about 150 code pages of the form "CP<n>", two
-// directions each), so that threads converting at once find room too.
-constexpr std::size_t kSlotBits = 10;
+// Four times the keys iconv serves (the code pages of iconvCodePageName, two directions
+// each), so that threads converting at once find room too.
+constexpr std::size_t kSlotBits = 7;
 constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 
 struct Slot {
@@ -66,10 +85,27 @@ Slot& slotOf(std::uint64_t key, std::size_t i) noexcept {
     return gSlots[(home + i) & (kSlots - 1)];
 }
 
+// Whether iconv has read its list of conversions: glibc reads it on the first open of a
+// process and keeps what it found, an empty list too.
+std::atomic<bool> gListRead{false};
+
+// Whether the process can open one more file now. glibc reads its list through a file, and
+// a list it could not read for want of descriptors would leave every code page of iconv
+// unknown for good; so iconv is not asked until it can read it.
+bool descriptorAvailable() noexcept {
+    const int probe = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (probe < 0) return errno != EMFILE && errno != ENFILE;
+    close(probe);
+    return true;
+}
+
 iconv_t openDescriptor(std::uint32_t codePage, bool toWide) noexcept {
-    char name[16];
-    std::snprintf(name, sizeof name, "CP%lu", static_cast<unsigned long>(codePage));
-    return toWide ? iconv_open("UTF-16LE", name) : iconv_open(name, "UTF-16LE");
+    const char* const name = iconvCodePageName(codePage);
+    if (name == nullptr) return IconvLease::invalidDescriptor();
+    if (!gListRead.load() && !descriptorAvailable()) return IconvLease::invalidDescriptor();
+    const iconv_t descriptor = toWide ? iconv_open("UTF-16LE", name) : iconv_open(name, "UTF-16LE");
+    if (descriptor != IconvLease::invalidDescriptor()) gListRead.store(true);
+    return descriptor;
 }
 
 void closeDescriptor(iconv_t descriptor) noexcept {

@@ -10,7 +10,11 @@
 
 namespace hostkit::platform {
 
-// A descriptor between UTF-16LE and "CP<codePage>" for one conversion, in its initial
+// glibc's name of a code page that no table covers and iconv converts; null for every
+// other code page.
+const char* iconvCodePageName(std::uint32_t codePage) noexcept;
+
+// A descriptor between UTF-16LE and the code page (iconvCodePageName) for one conversion, in its initial
 // state: taken from the pool when one of its kind rests there, opened otherwise, and
 // given back to the pool when the lease ends (closed only when the pool is closed or has
 // no room). False when iconv cannot open the conversion; nothing of that is remembered,

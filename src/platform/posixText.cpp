@@ -1,7 +1,14 @@
-// The converters of the POSIX backend. Code page 0 is 1252. 1252 and UTF-8 are our own
-// code (they are the hot paths and need Windows' exact answers); every other code page
-// goes to iconv as "CP<n>", with descriptors from a process-wide pool, and where iconv
-// refuses a sequence or a character, Windows' own mapping from posixCodePageExtras is used.
+// The converters of the POSIX backend. Code page 0 is 1252. Every single- and double-byte
+// code page the Windows converters know goes through the table engine (tableConversion.h)
+// on the tables measured from them, so the answers are theirs; widening 1252, the hot path,
+// has a loop of its own that gives the same units. UTF-8 is our own code. Only the code
+// pages no table covers, the stateful ISO-2022 family, GB18030 and the EUC forms, go to
+// iconv under glibc's names, with descriptors from a process-wide pool.
+//
+// Each conversion is written once, for a source of known length and any unit type, and
+// answers the size of its whole result, writing what fits: the forms of platform.h, for
+// NUL-terminated wide elements and for the C interface's 16-bit units, are thin wrappers,
+// and a size query is the same conversion with no room.
 #if !defined(_WIN32)
 
 #include <iconv.h>
@@ -12,113 +19,68 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <memory>
-#include <string>
 #include <type_traits>
-#include <vector>
 
 #include "platform/platform.h"
-#include "platform/posixCodePageExtras.h"
 #include "platform/posixIconvPool.h"
 #include "platform/systemConverters.h"
+#include "platform/tableConversion.h"
 #include "platform/utf16ToUtf8.h"
 
 namespace hostkit::platform {
 
 namespace {
 
-constexpr wchar_t kReplacement = 0xFFFD;
+constexpr std::uint32_t kReplacement = 0xFFFD;
 constexpr char kSubstitute = '?';
+
+// What a conversion answers when it cannot convert at all (an unknown code page).
+constexpr std::size_t kRefused = static_cast<std::size_t>(-1);
 
 int fail(ConversionError* error, ConversionError why) {
     *error = why;
     return 0;
 }
 
-// Appends units to out while there is room; remembers when there was none.
-class WideWriter {
-public:
-    WideWriter(wchar_t* out, int capacity) : out_(out), capacity_(capacity) {}
-    bool put(std::uint32_t unit) {
-        if (count_ >= capacity_) return false;
-        out_[count_++] = static_cast<wchar_t>(unit);
-        return true;
-    }
-    bool putCodePoint(std::uint32_t codePoint) {
-        if (codePoint < 0x10000U) return put(codePoint);
-        if (capacity_ - count_ < 2) return false;
-        codePoint -= 0x10000U;
-        put(0xD800U + (codePoint >> 10));
-        return put(0xDC00U + (codePoint & 0x3FFU));
-    }
-    int count() const { return count_; }
-
-private:
-    wchar_t* out_;
-    int capacity_;
-    int count_ = 0;
-};
-
-class NarrowWriter {
-public:
-    NarrowWriter(char* out, int capacity) : out_(out), capacity_(capacity) {}
-    bool put(const char* bytes, int length) {
-        if (capacity_ - count_ < length) return false;
-        std::memcpy(out_ + count_, bytes, static_cast<std::size_t>(length));
-        count_ += length;
-        return true;
-    }
-    bool put(char byte) { return put(&byte, 1); }
-    // The UTF-8 of the units from unit to end, each by itself, when it all fits.
-    bool putUnits(const wchar_t* unit, const wchar_t* end) {
-        const auto room = static_cast<std::size_t>(capacity_ - count_);
-        const std::size_t length = encodeUtf16UnitsBounded(unit, end, out_ + count_, room);
-        if (length > room) return false;
-        count_ += static_cast<int>(length);
-        return true;
-    }
-    int count() const { return count_; }
-
-private:
-    char* out_;
-    int capacity_;
-    int count_ = 0;
-};
-
-// All the bits of a wide element (wchar_t is signed here).
-std::uint32_t elementBits(wchar_t element) {
-    return static_cast<std::make_unsigned_t<wchar_t>>(element);
+// The 16 bits of a source element (wchar_t is signed and wider here).
+template <typename Unit>
+std::uint32_t unitOf(Unit element) {
+    return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(element)) & 0xFFFFU;
 }
 
 bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800U && unit <= 0xDBFFU; }
 bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00U && unit <= 0xDFFFU; }
 
-// Reads one character from UTF-16 units: a pair, a single unit, or a lone surrogate
-// (answered as U+FFFD).
-std::uint32_t nextCodePoint(const wchar_t*& p) {
-    const std::uint32_t unit = static_cast<std::uint32_t>(*p++) & 0xFFFFU;
-    if (isHighSurrogate(unit)) {
-        const std::uint32_t next = static_cast<std::uint32_t>(*p) & 0xFFFFU;
-        if (!isLowSurrogate(next)) return kReplacement;
-        ++p;
-        return 0x10000U + ((unit - 0xD800U) << 10) + (next - 0xDC00U);
+// Puts elements into out while there is room, and counts them all.
+template <typename Element>
+class Output {
+public:
+    Output(Element* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
+    void put(std::uint32_t value) {
+        if (count_ < capacity_) out_[count_] = static_cast<Element>(value);
+        ++count_;
     }
-    return isLowSurrogate(unit) ? kReplacement : unit;
-}
+    std::size_t count() const { return count_; }
 
-// --- 1252 ------------------------------------------------------------------------
+private:
+    Element* out_;
+    std::size_t capacity_;
+    std::size_t count_ = 0;
+};
+
+// --- 1252 widening ---------------------------------------------------------------
 
 // Windows 1252 from 0x80 to 0x9F; everything else is Latin-1. The five unassigned
-// bytes map to the C1 controls of the same value, as Windows maps them.
+// bytes map to the C1 controls of the same value, as Windows maps them (the tests hold
+// this against the measured table).
 constexpr std::uint16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// The unit of one byte of 1252.
-wchar_t cp1252Unit(unsigned char byte) {
-    return static_cast<wchar_t>((byte & 0xE0U) == 0x80U ? kCp1252High[byte - 0x80U] : byte);
+std::uint32_t cp1252Unit(unsigned char byte) {
+    return (byte & 0xE0U) == 0x80U ? kCp1252High[byte - 0x80U] : byte;
 }
 
 // The eight bytes at b, the first in the lowest bits (written out, so that compilers
@@ -138,97 +100,35 @@ std::uint64_t highControlBytes(std::uint64_t word) {
     return ~(((zeroWhereHigh & kLow7) + kLow7) | zeroWhereHigh | kLow7);
 }
 
-// The hot path. The length is known first, so no loop tests anything else. Eight bytes
-// at a time are widened as they are (a fixed loop the compiler vectorises) and the few
-// of 0x80 to 0x9F among them, found in one word, put right while the block is at hand;
-// the last few bytes go one by one.
-int cp1252ToWide(const char* source, wchar_t* __restrict out, int capacity, ConversionError* error) {
-    const std::size_t length = std::strlen(source) + 1;  // the terminator too
-    const std::size_t room = static_cast<std::size_t>(capacity);
-    const std::size_t count = length <= room ? length : room;
-    const unsigned char* __restrict bytes = reinterpret_cast<const unsigned char*>(source);
+// The hot path. Eight bytes at a time are widened as they are (a fixed loop the compiler
+// vectorises) and the few of 0x80 to 0x9F among them, found in one word, put right while
+// the block is at hand; the last few bytes go one by one.
+template <typename Unit>
+std::size_t cp1252Widen(const unsigned char* __restrict bytes, std::size_t length, Unit* __restrict out,
+                        std::size_t capacity) {
+    const std::size_t count = length <= capacity ? length : capacity;
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        for (std::size_t j = 0; j < 8; ++j) out[i + j] = static_cast<wchar_t>(bytes[i + j]);
+        for (std::size_t j = 0; j < 8; ++j) out[i + j] = static_cast<Unit>(bytes[i + j]);
         for (std::uint64_t high = highControlBytes(littleEndianWord(bytes + i)); high != 0; high &= high - 1) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
-            out[at] = cp1252Unit(bytes[at]);
+            out[at] = static_cast<Unit>(cp1252Unit(bytes[at]));
         }
     }
-    for (; i < count; ++i) out[i] = cp1252Unit(bytes[i]);
-    if (length > room) return fail(error, ConversionError::bufferTooSmall);
-    return static_cast<int>(length);
-}
-
-char cp1252FromCodePoint(std::uint32_t codePoint) {
-    if (codePoint < 0x80U || (codePoint >= 0xA0U && codePoint <= 0xFFU)) return static_cast<char>(codePoint);
-    for (unsigned i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == codePoint) return static_cast<char>(0x80U + i);
-    }
-    return kSubstitute;
-}
-
-// Whether a unit is its own byte in 1252: ASCII (the terminator too) and U+00A0 to U+00FF.
-bool ownCp1252Byte(std::uint32_t unit) {
-    return unit <= 0xFFU && (unit & 0xE0U) != 0x80U;
-}
-
-// One character at p as its byte, p moved past it (two units for a pair).
-char nextCp1252Byte(const wchar_t*& p) {
-    const std::uint32_t unit = elementBits(*p);
-    if (ownCp1252Byte(unit)) {
-        ++p;
-        return static_cast<char>(unit);
-    }
-    return cp1252FromCodePoint(nextCodePoint(p));
-}
-
-// The hot path. The length is known first; when the result fits (it is never longer than
-// the source), blocks of eight units that are all their own bytes are written as they
-// are, in a fixed loop the compiler vectorises, and the rest goes character by character.
-int wideToCp1252(const wchar_t* source, char* __restrict out, int capacity, ConversionError* error) {
-    const std::size_t length = std::wcslen(source) + 1;  // the terminator too
-    if (length > static_cast<std::size_t>(capacity)) {
-        // Too small, unless pairs make the result shorter: checked all the way.
-        int count = 0;
-        for (const wchar_t* p = source;;) {
-            const bool last = *p == 0;
-            const char byte = nextCp1252Byte(p);
-            if (count == capacity) return fail(error, ConversionError::bufferTooSmall);
-            out[count++] = byte;
-            if (last) return count;
-        }
-    }
-    const wchar_t* p = source;
-    const wchar_t* const end = source + length;
-    char* o = out;
-    while (end - p >= 8) {
-        std::uint32_t others = 0;
-        for (int j = 0; j < 8; ++j) {
-            const std::uint32_t unit = elementBits(p[j]);
-            o[j] = static_cast<char>(unit);
-            others |= static_cast<std::uint32_t>(!ownCp1252Byte(unit));
-        }
-        if (others == 0) {
-            p += 8;
-            o += 8;
-            continue;
-        }
-        for (const wchar_t* const block = p + 8; p < block;) *o++ = nextCp1252Byte(p);
-    }
-    while (p < end) *o++ = nextCp1252Byte(p);
-    return static_cast<int>(o - out);
+    for (; i < count; ++i) out[i] = static_cast<Unit>(cp1252Unit(bytes[i]));
+    return length;
 }
 
 // --- UTF-8 -----------------------------------------------------------------------
 
-// Decodes one UTF-8 sequence at p. Answers the code point and how many bytes it took;
-// an ill-formed sequence gives U+FFFD for its longest valid-looking prefix (at least one byte).
-std::uint32_t decodeUtf8(const unsigned char* p, int& consumed) {
+// Decodes one UTF-8 sequence at p, of which available bytes are left. Answers the code
+// point and how many bytes it took; an ill-formed or cut sequence gives U+FFFD for its
+// longest valid-looking prefix (at least one byte).
+std::uint32_t decodeUtf8(const unsigned char* p, std::size_t available, std::size_t& consumed) {
     const unsigned lead = p[0];
     consumed = 1;
     if (lead < 0x80) return lead;
-    int length;
+    std::size_t length;
     std::uint32_t codePoint;
     unsigned low = 0x80, high = 0xBF;  // range of the second byte
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -247,183 +147,168 @@ std::uint32_t decodeUtf8(const unsigned char* p, int& consumed) {
     } else {
         return kReplacement;
     }
-    for (int i = 1; i < length; ++i) {
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == available) return kReplacement;
         const unsigned byte = p[i];
         const unsigned lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
-        if (byte < lo || byte > hi) return kReplacement;  // a NUL ends it here too
+        if (byte < lo || byte > hi) return kReplacement;
         codePoint = (codePoint << 6) | (byte & 0x3FU);
         consumed = i + 1;
     }
     return codePoint;
 }
 
-int utf8ToWide(const char* source, wchar_t* out, int capacity, ConversionError* error) {
-    WideWriter writer(out, capacity);
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(source);
-    for (;;) {
-        // Runs of ASCII, the common case, need no decoding.
-        while (*p != 0 && *p < 0x80 && writer.put(*p)) ++p;
-        int consumed = 1;
-        const std::uint32_t codePoint = decodeUtf8(p, consumed);
-        if (!writer.putCodePoint(codePoint)) return fail(error, ConversionError::bufferTooSmall);
-        if (*p == 0) return writer.count();
-        p += consumed;
-    }
-}
-
-// A unit the kernel encodes as 65001 does: a whole element other than NUL that is no
-// surrogate (a surrogate is paired here, and the kernel encodes units alone).
-bool plainUnit(wchar_t element) {
-    const std::uint32_t value = elementBits(element);
-    return value != 0 && value <= 0xFFFFU && (value < 0xD800U || value > 0xDFFFU);
-}
-
-// The runs between surrogates go through the library's one UTF-16 -> UTF-8 kernel; a
-// pair becomes its four bytes, a lone surrogate U+FFFD.
-int wideToUtf8(const wchar_t* source, char* out, int capacity, ConversionError* error) {
-    NarrowWriter writer(out, capacity);
-    for (const wchar_t* p = source;;) {
-        const wchar_t* run = p;
-        while (plainUnit(*p)) ++p;
-        if (!writer.putUnits(run, p)) return fail(error, ConversionError::bufferTooSmall);
-        const bool last = *p == 0;
-        const std::uint32_t codePoint = nextCodePoint(p);
-        char bytes[4];
-        int length;
+template <typename Unit>
+std::size_t utf8Widen(const unsigned char* bytes, std::size_t length, Unit* out, std::size_t capacity) {
+    Output<Unit> output(out, capacity);
+    for (std::size_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {  // ASCII, the common case, needs no decoding
+            output.put(bytes[i++]);
+            continue;
+        }
+        std::size_t consumed = 1;
+        const std::uint32_t codePoint = decodeUtf8(bytes + i, length - i, consumed);
+        i += consumed;
         if (codePoint < 0x10000U) {
-            length = static_cast<int>(encodeUtf16UnitValue(codePoint, bytes) - bytes);
-            if (codePoint == 0) bytes[length++] = '\0';  // the terminator, or an element whose unit is 0
+            output.put(codePoint);
+        } else {
+            output.put(0xD800U + ((codePoint - 0x10000U) >> 10));
+            output.put(0xDC00U + ((codePoint - 0x10000U) & 0x3FFU));
+        }
+    }
+    return output.count();
+}
+
+// A unit the kernel encodes as 65001 does: other than NUL and no surrogate (a surrogate is
+// paired here, and the kernel encodes units alone).
+bool plainUnit(std::uint32_t unit) { return unit != 0 && !isHighSurrogate(unit) && !isLowSurrogate(unit); }
+
+// The runs between surrogates go through the library's one UTF-16 -> UTF-8 kernel; a pair
+// becomes its four bytes, a lone surrogate U+FFFD, a NUL a NUL.
+template <typename Unit>
+std::size_t utf8Narrow(const Unit* source, std::size_t length, char* out, std::size_t capacity) {
+    std::size_t count = 0;
+    const auto room = [&] { return count < capacity ? capacity - count : 0; };
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t run = i;
+        while (i < length && plainUnit(unitOf(source[i]))) ++i;
+        count += encodeUtf16UnitsBounded(source + run, source + i, out + (count < capacity ? count : 0), room());
+        if (i == length) break;
+        const std::uint32_t unit = unitOf(source[i++]);
+        std::uint32_t codePoint = unit == 0 ? 0 : kReplacement;
+        if (isHighSurrogate(unit) && i < length && isLowSurrogate(unitOf(source[i]))) {
+            codePoint = 0x10000U + ((unit - 0xD800U) << 10) + (unitOf(source[i++]) - 0xDC00U);
+        }
+        char bytes[4];
+        std::size_t size;
+        if (codePoint == 0) {
+            bytes[0] = '\0';
+            size = 1;
+        } else if (codePoint < 0x10000U) {
+            size = static_cast<std::size_t>(encodeUtf16UnitValue(codePoint, bytes) - bytes);
         } else {
             bytes[0] = static_cast<char>(0xF0U | (codePoint >> 18));
             bytes[1] = static_cast<char>(0x80U | ((codePoint >> 12) & 0x3FU));
             bytes[2] = static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
             bytes[3] = static_cast<char>(0x80U | (codePoint & 0x3FU));
-            length = 4;
+            size = 4;
         }
-        if (!writer.put(bytes, length)) return fail(error, ConversionError::bufferTooSmall);
-        if (last) return writer.count();
+        if (size <= room()) std::memcpy(out + count, bytes, size);
+        count += size;
     }
+    return count;
 }
 
 // --- iconv ---------------------------------------------------------------------
 
 constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
 
-// Multi-byte text of a double-byte or other iconv code page to UTF-16. iconv writes
-// UTF-16LE bytes into the front of the output; they are spread to one unit per element
-// afterwards, from the back, so the buffer serves both.
-int iconvToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
-                ConversionError* error) {
-    const IconvLease lease(codePage, true);
-    if (!lease) return fail(error, ConversionError::other);
-    const iconv_t cd = lease.get();
-    static_assert(sizeof(wchar_t) >= 2, "a wide element holds a UTF-16 unit");
-    char* in = const_cast<char*>(source);
-    std::size_t inLeft = std::strlen(source) + 1;  // the terminator too
-    char* const base = reinterpret_cast<char*>(out);
-    char* outPointer = base;
-    std::size_t outLeft = static_cast<std::size_t>(capacity) * 2;
-    bool tooSmall = false;
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPointer, &outLeft) != kIconvFailed) break;
-        if (errno == E2BIG) {
-            tooSmall = true;
-            break;
-        }
-        // A sequence iconv refuses: Windows' own mapping where iconv lacks one, U+FFFD
-        // otherwise, then on behind it.
-        int consumed = 1;
-        std::uint32_t unit = extraCodePageUnit(codePage, reinterpret_cast<const unsigned char*>(in), inLeft, consumed);
-        if (unit == 0) unit = kReplacement;
-        if (outLeft < 2) {
-            tooSmall = true;
-            break;
-        }
-        outPointer[0] = static_cast<char>(unit & 0xFFU);
-        outPointer[1] = static_cast<char>(unit >> 8);
-        outPointer += 2;
-        outLeft -= 2;
-        in += consumed;
-        inLeft -= static_cast<std::size_t>(consumed);
-    }
-    const int count = static_cast<int>((outPointer - base) / 2);
-    // Spread the bytes to elements, last first, so nothing is overwritten before it is read.
-    for (int i = count - 1; i >= 0; --i) {
-        const std::size_t at = 2 * static_cast<std::size_t>(i);  // 2 * i overflows an int past 2^30 units
-        const unsigned char lowByte = static_cast<unsigned char>(base[at]);
-        const unsigned char highByte = static_cast<unsigned char>(base[at + 1]);
-        out[i] = static_cast<wchar_t>(lowByte | (highByte << 8));
-    }
-    if (tooSmall) return fail(error, ConversionError::bufferTooSmall);
-    if (count == 0 || out[count - 1] != 0) {
-        // A sequence took the terminator with it; put it back.
-        if (count >= capacity) return fail(error, ConversionError::bufferTooSmall);
-        out[count] = 0;
-        return count + 1;
-    }
-    return count;
+// The UTF-16LE unit at bytes.
+std::uint32_t littleEndianUnit(const char* bytes) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8;
 }
 
-// UTF-16 to a code page through iconv. The source is packed into UTF-16LE a chunk at a
-// time on the stack (a surrogate pair is never split) and each chunk converted in one
-// call; a character iconv refuses gets Windows' own bytes where iconv lacks them, "?"
-// otherwise.
-int iconvFromWide(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
-                  ConversionError* error) {
+// Text of a code page only iconv knows to UTF-16, through a buffer on the stack (these
+// code pages are rare: the copy out of it costs less than the call). A sequence iconv
+// refuses gives U+FFFD for its first byte, and the conversion goes on behind it.
+template <typename Unit>
+std::size_t iconvWiden(std::uint32_t codePage, const char* source, std::size_t length, Unit* out,
+                       std::size_t capacity) {
+    const IconvLease lease(codePage, true);
+    if (!lease) return kRefused;
+    Output<Unit> output(out, capacity);
+    char* in = const_cast<char*>(source);
+    std::size_t inLeft = length;
+    for (bool done = false; !done;) {
+        char chunk[512];
+        char* chunkEnd = chunk;
+        std::size_t chunkLeft = sizeof chunk;
+        done = iconv(lease.get(), &in, &inLeft, &chunkEnd, &chunkLeft) != kIconvFailed || inLeft == 0;
+        const bool refused = !done && errno != E2BIG;
+        for (const char* unit = chunk; unit + 1 < chunkEnd; unit += 2) output.put(littleEndianUnit(unit));
+        if (refused) {
+            output.put(kReplacement);
+            ++in;
+            done = --inLeft == 0;
+        }
+    }
+    return output.count();
+}
+
+// UTF-16 to a code page only iconv knows. The source is packed into UTF-16LE a chunk at a
+// time on the stack (a surrogate pair is never split), and the bytes come back through a
+// second buffer; a character iconv refuses becomes "?". The last shift of a stateful
+// encoding is ended at the end.
+template <typename Unit>
+std::size_t iconvNarrow(std::uint32_t codePage, const Unit* source, std::size_t length, char* out,
+                        std::size_t capacity) {
     const IconvLease lease(codePage, false);
-    if (!lease) return fail(error, ConversionError::other);
+    if (!lease) return kRefused;
     const iconv_t cd = lease.get();
+    Output<char> output(out, capacity);
+    const auto drain = [&](const char* bytes, const char* end) {
+        for (; bytes < end; ++bytes) output.put(static_cast<unsigned char>(*bytes));
+    };
     constexpr std::size_t kChunkUnits = 128;
-    char* outPointer = out;
-    std::size_t outLeft = static_cast<std::size_t>(capacity);
-    const wchar_t* p = source;
-    for (bool terminated = false; !terminated;) {
+    std::size_t next = 0;
+    for (bool last = false; !last;) {
         char chunk[2 * kChunkUnits];
         std::size_t units = 0;
-        std::uint32_t unit = 0;
-        while (units < kChunkUnits) {
-            unit = static_cast<std::uint32_t>(*p++) & 0xFFFFU;
+        while (units < kChunkUnits && next < length) {
+            const std::uint32_t unit = unitOf(source[next++]);
             chunk[2 * units] = static_cast<char>(unit & 0xFFU);
             chunk[2 * units + 1] = static_cast<char>(unit >> 8);
             ++units;
-            if (unit == 0) {
-                terminated = true;
-                break;
-            }
         }
-        if (!terminated && isHighSurrogate(unit)) {
+        last = next == length;
+        if (!last && isHighSurrogate(littleEndianUnit(chunk + 2 * (units - 1)))) {
             --units;  // keep the pair together: its high half starts the next chunk
-            --p;
+            --next;
         }
         char* in = chunk;
         std::size_t inLeft = 2 * units;
         while (inLeft > 0) {
-            if (iconv(cd, &in, &inLeft, &outPointer, &outLeft) != kIconvFailed) break;
-            if (errno == E2BIG) return fail(error, ConversionError::bufferTooSmall);
+            char bytes[1024];
+            char* end = bytes;
+            std::size_t room = sizeof bytes;
+            const bool converted = iconv(cd, &in, &inLeft, &end, &room) != kIconvFailed;
+            const int why = errno;
+            drain(bytes, end);
+            if (converted || why == E2BIG) continue;
             // The character at in: a surrogate pair, or one unit (a lone surrogate too).
-            const auto unitAt = [&](std::size_t i) {
-                return static_cast<std::uint32_t>(static_cast<unsigned char>(in[2 * i])) |
-                       (static_cast<std::uint32_t>(static_cast<unsigned char>(in[2 * i + 1])) << 8);
-            };
-            const std::uint32_t refused = unitAt(0);
-            const bool pair = isHighSurrogate(refused) && inLeft >= 4 && isLowSurrogate(unitAt(1));
-            const bool surrogate = isHighSurrogate(refused) || isLowSurrogate(refused);
-            char encoded[2];
-            int length = surrogate ? 0 : extraCodePageBytes(codePage, refused, encoded);
-            if (length == 0) {
-                encoded[0] = kSubstitute;
-                length = 1;
-            }
-            if (outLeft < static_cast<std::size_t>(length)) return fail(error, ConversionError::bufferTooSmall);
-            std::memcpy(outPointer, encoded, static_cast<std::size_t>(length));
-            outPointer += length;
-            outLeft -= static_cast<std::size_t>(length);
-            const std::size_t skipped = pair ? 4 : 2;
-            in += skipped;
-            inLeft -= skipped;
+            const bool pair = isHighSurrogate(littleEndianUnit(in)) && inLeft >= 4 && isLowSurrogate(littleEndianUnit(in + 2));
+            output.put(static_cast<unsigned char>(kSubstitute));
+            in += pair ? 4 : 2;
+            inLeft -= pair ? 4 : 2;
         }
     }
-    return static_cast<int>(outPointer - out);
+    char bytes[64];
+    char* end = bytes;
+    std::size_t room = sizeof bytes;
+    iconv(cd, nullptr, nullptr, &end, &room);  // the final shift
+    drain(bytes, end);
+    return output.count();
 }
 
 // --- dispatch --------------------------------------------------------------------
@@ -432,50 +317,93 @@ std::uint32_t effectiveCodePage(std::uint32_t codePage) {
     return codePage == 0 ? 1252 : codePage;
 }
 
-// The size query: the whole conversion into scratch buffers of growing size until one
-// holds it, starting from start elements. Only a buffer the conversion outgrew brings a
-// caller here, so it stays off every common path, and the converters keep one way of
-// converting.
-template <typename Source, typename Out>
-int neededSize(int (*convert)(std::uint32_t, const Source*, Out*, int, ConversionError*), std::uint32_t codePage,
-               const Source* source, std::size_t start, ConversionError* error) {
-    constexpr auto kLargest = static_cast<std::size_t>(INT_MAX);
-    for (std::size_t capacity = start < 64 ? 64 : (start < kLargest ? start : kLargest);;) {
-        const std::unique_ptr<Out[]> scratch(new Out[capacity]);
-        ConversionError why = ConversionError::none;
-        const int written = convert(codePage, source, scratch.get(), static_cast<int>(capacity), &why);
-        if (written > 0) return written;
-        if (why != ConversionError::bufferTooSmall || capacity == kLargest) return fail(error, ConversionError::other);
-        capacity = capacity > kLargest / 2 ? kLargest : 2 * capacity;
+// The length bytes at source, every one, into out: the size of the whole result, or
+// kRefused.
+template <typename Unit>
+std::size_t widen(std::uint32_t codePage, const char* source, std::size_t length, Unit* out, std::size_t capacity) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(source);
+    codePage = effectiveCodePage(codePage);
+    if (codePage == 1252) return cp1252Widen(bytes, length, out, capacity);
+    if (codePage == 65001) return utf8Widen(bytes, length, out, capacity);
+    if (const CodePageTable* table = codePageTable(codePage)) return widenWithTable(*table, bytes, length, out, capacity);
+    return iconvWiden(codePage, source, length, out, capacity);
+}
+
+template <typename Unit>
+std::size_t narrow(std::uint32_t codePage, const Unit* source, std::size_t length, char* out, std::size_t capacity) {
+    codePage = effectiveCodePage(codePage);
+    if (codePage == 65001) return utf8Narrow(source, length, out, capacity);
+    if (const CodePageTable* table = codePageTable(codePage)) return narrowWithTable(*table, source, length, out, capacity);
+    return iconvNarrow(codePage, source, length, out, capacity);
+}
+
+// The answer of platform.h for a result of whole elements into capacity (a size query
+// when out is null), plus extra for a terminator the caller puts in.
+int answer(std::size_t whole, std::size_t extra, bool query, int capacity, ConversionError* error) {
+    if (whole == kRefused || whole > static_cast<std::size_t>(INT_MAX) - extra) {
+        return fail(error, ConversionError::other);
     }
+    const std::size_t total = whole + extra;
+    if (!query && total > static_cast<std::size_t>(capacity)) return fail(error, ConversionError::bufferTooSmall);
+    return static_cast<int>(total);
+}
+
+// Whether the arguments ask for the size (out null, capacity 0), convert, or are invalid.
+enum class Call { query, convert, invalid };
+
+template <typename Source, typename Out>
+Call callOf(const Source* source, const Out* out, int capacity) {
+    if (source == nullptr) return Call::invalid;
+    if (out == nullptr && capacity == 0) return Call::query;
+    return out == nullptr || capacity <= 0 ? Call::invalid : Call::convert;
 }
 
 }  // namespace
 
 int systemMultiByteToWide(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
                           ConversionError* error) {
-    if (source != nullptr && out == nullptr && capacity == 0) {
-        return neededSize(systemMultiByteToWide, codePage, source, std::strlen(source) + 1, error);
-    }
-    if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
-    switch (effectiveCodePage(codePage)) {
-        case 1252: return cp1252ToWide(source, out, capacity, error);
-        case 65001: return utf8ToWide(source, out, capacity, error);
-        default: return iconvToWide(effectiveCodePage(codePage), source, out, capacity, error);
-    }
+    const Call call = callOf(source, out, capacity);
+    if (call == Call::invalid) return fail(error, ConversionError::other);
+    const bool query = call == Call::query;
+    const std::size_t length = std::strlen(source);
+    const std::size_t room = query ? 0 : static_cast<std::size_t>(capacity) - 1;  // the terminator's
+    const std::size_t whole = widen(codePage, source, length, out, room);
+    const int written = answer(whole, 1, query, capacity, error);
+    if (written > 0 && !query) out[whole] = L'\0';
+    return written;
 }
 
 int systemWideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
                           ConversionError* error) {
-    if (source != nullptr && out == nullptr && capacity == 0) {
-        return neededSize(systemWideToMultiByte, codePage, source, 4 * std::wcslen(source) + 4, error);
-    }
-    if (source == nullptr || out == nullptr || capacity <= 0) return fail(error, ConversionError::other);
-    switch (effectiveCodePage(codePage)) {
-        case 1252: return wideToCp1252(source, out, capacity, error);
-        case 65001: return wideToUtf8(source, out, capacity, error);
-        default: return iconvFromWide(effectiveCodePage(codePage), source, out, capacity, error);
-    }
+    const Call call = callOf(source, out, capacity);
+    if (call == Call::invalid) return fail(error, ConversionError::other);
+    const bool query = call == Call::query;
+    const std::size_t length = std::wcslen(source);
+    const std::size_t room = query ? 0 : static_cast<std::size_t>(capacity) - 1;
+    const std::size_t whole = narrow(codePage, source, length, out, room);
+    const int written = answer(whole, 1, query, capacity, error);
+    if (written > 0 && !query) out[whole] = '\0';
+    return written;
+}
+
+int systemMultiByteToUnits(std::uint32_t codePage, const char* source, int length, std::uint16_t* out, int capacity,
+                           ConversionError* error) {
+    const Call call = callOf(source, out, capacity);
+    if (call == Call::invalid || length <= 0) return fail(error, ConversionError::other);
+    const bool query = call == Call::query;
+    const std::size_t whole = widen(codePage, source, static_cast<std::size_t>(length), out,
+                                    query ? 0 : static_cast<std::size_t>(capacity));
+    return answer(whole, 0, query, capacity, error);
+}
+
+int systemUnitsToMultiByte(std::uint32_t codePage, const std::uint16_t* source, int length, char* out, int capacity,
+                           ConversionError* error) {
+    const Call call = callOf(source, out, capacity);
+    if (call == Call::invalid || length <= 0) return fail(error, ConversionError::other);
+    const bool query = call == Call::query;
+    const std::size_t whole = narrow(codePage, source, static_cast<std::size_t>(length), out,
+                                     query ? 0 : static_cast<std::size_t>(capacity));
+    return answer(whole, 0, query, capacity, error);
 }
 
 }  // namespace hostkit::platform

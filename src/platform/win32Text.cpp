@@ -34,6 +34,24 @@ int systemWideToMultiByte(std::uint32_t codePage, const wchar_t* source, char* o
     return written;
 }
 
+// The C interface's units are the system's own wide characters.
+int systemMultiByteToUnits(std::uint32_t codePage, const char* source, int length, std::uint16_t* out, int capacity,
+                           ConversionError* error) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the same 16-bit units
+    const int written = MultiByteToWideChar(codePage, 0, source, length, reinterpret_cast<wchar_t*>(out), capacity);
+    if (written == 0) *error = lastConversionError();
+    return written;
+}
+
+int systemUnitsToMultiByte(std::uint32_t codePage, const std::uint16_t* source, int length, char* out, int capacity,
+                           ConversionError* error) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the same 16-bit units
+    const int written = WideCharToMultiByte(codePage, 0, reinterpret_cast<const wchar_t*>(source), length, out,
+                                            capacity, nullptr, nullptr);
+    if (written == 0) *error = lastConversionError();
+    return written;
+}
+
 }  // namespace hostkit::platform
 
 #endif  // _WIN32

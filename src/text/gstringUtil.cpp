@@ -147,27 +147,6 @@ std::size_t copyTruncated(const Element* result, std::size_t length, Unit* out, 
     return length;
 }
 
-// The platform's conversion straight into the caller's buffer, where its elements are
-// the platform's: answers whether that settled it, and then the length. A result that
-// does not fit is left to the caller, who counts it in a working buffer.
-template <typename Out, typename Source, typename Convert>
-bool convertStraightInto(Convert convert, std::uint32_t codePage, const Source* source, Out* out,
-                         std::size_t capacity, std::size_t& length) {
-    if (out == nullptr || capacity < 2) return false;
-    const std::size_t room = std::min(capacity, static_cast<std::size_t>(INT_MAX));
-    platform::ConversionError error = platform::ConversionError::none;
-    const int written = convert(codePage, source, out, static_cast<int>(room), &error);
-    if (written > 0) {
-        length = resultLength(out, written, room);
-        out[std::min(length, capacity - 1)] = Out();
-        return true;
-    }
-    if (error == platform::ConversionError::bufferTooSmall) return false;
-    out[0] = Out();
-    length = 0;
-    return true;
-}
-
 // The end of the size elements at begin, as an address; the highest one where the
 // caller's size would reach beyond it.
 template <typename Element>
@@ -205,24 +184,54 @@ std::size_t utf8Into(const std::uint16_t* text, std::size_t length, char* out, s
     return whole;
 }
 
-// toWideInto for the length bytes at text, which a NUL follows.
+// A conversion of the C interface: the length elements at text (no NUL among them, at
+// least one) into the caller's buffer. The platform writes straight into it, leaving room
+// for the terminator; only a result that does not fit is converted again, to the size the
+// platform asks for, in a working buffer (of that size: memory in proportion to the text)
+// whose start is then copied. Out may lie over text: then the text is read from a copy.
+template <typename Source, typename Out, typename Convert>
+std::size_t convertInto(Convert convert, std::uint32_t codePage, const Source* text, std::size_t length, Out* out,
+                        std::size_t capacity) {
+    if (length > static_cast<std::size_t>(INT_MAX)) throw std::bad_alloc();
+    if (overlaps(text, length, out, capacity)) {
+        WorkingBuffer<Source> copy(length);
+        std::copy(text, text + length, copy.data());
+        return convertInto(convert, codePage, static_cast<const Source*>(copy.data()), length, out, capacity);
+    }
+    const int count = static_cast<int>(length);
+    platform::ConversionError error = platform::ConversionError::none;
+    if (out != nullptr && capacity >= 2) {
+        const int room = static_cast<int>(std::min(capacity - 1, static_cast<std::size_t>(INT_MAX)));
+        const int written = convert(codePage, text, count, out, room, &error);
+        if (written > 0) {
+            const std::size_t result = std::min(static_cast<std::size_t>(written), static_cast<std::size_t>(room));
+            out[result] = Out();
+            return result;
+        }
+        if (error != platform::ConversionError::bufferTooSmall) return copyTruncated(text, 0, out, capacity);
+    }
+    const int needed = convert(codePage, text, count, nullptr, 0, &error);
+    if (needed <= 0) return copyTruncated(text, 0, out, capacity);
+    if (out == nullptr || capacity == 0) return static_cast<std::size_t>(needed);
+    WorkingBuffer<Out, kLargeStackBufferBytes> whole(static_cast<std::size_t>(needed));
+    const int written = convert(codePage, text, count, whole.data(), needed, &error);
+    if (written <= 0) {
+        assert(false && "the platform's own size was too small");
+        return copyTruncated(text, 0, out, capacity);
+    }
+    return copyTruncated(whole.data(), std::min(written, needed), out, capacity);
+}
+
+// toWideInto for the length bytes at text.
 std::size_t wideInto(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
                      std::size_t capacity) {
     if (length == 0) return copyTruncated(text, 0, out, capacity);
-    if (length > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
-    const platform::MultiByteToWideFn convert = platform::converters().multiByteToWide;
-    if constexpr (sizeof(wchar_t) == sizeof(std::uint16_t)) {
-        // Where a wide element is a UTF-16 unit, the platform writes into the caller's
-        // buffer itself.
-        std::size_t result = 0;
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the same 16-bit units
-        if (convertStraightInto(convert, codePage, text, reinterpret_cast<wchar_t*>(out), capacity, result)) {
-            return result;
-        }
+    // The conversion ends at the first NUL.
+    if (const void* nul = std::memchr(text, '\0', length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+        if (length == 0) return copyTruncated(text, 0, out, capacity);
     }
-    return convertThroughBuffer<wchar_t, kLargeStackBufferBytes>(
-        convert, codePage, text, 2 * length,
-        [&](const wchar_t* whole, std::size_t wholeLength) { return copyTruncated(whole, wholeLength, out, capacity); });
+    return convertInto(platform::converters().multiByteToUnits, codePage, text, length, out, capacity);
 }
 
 }  // namespace
@@ -299,17 +308,7 @@ std::size_t toWideInto(TerminatedText text, std::uint32_t codePage, std::uint16_
 
 std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage,
                                        std::uint16_t* out, std::size_t capacity) {
-    if (length == 0) return copyTruncated(text, 0, out, capacity);
-    // The conversion ends at the first NUL: text that holds one is converted in place,
-    // unless out lies over it (the platform would read what it has just written).
-    const void* nul = std::memchr(text, '\0', length);
-    const std::size_t used = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : length;
-    if (nul != nullptr && !overlaps(text, used + 1, out, capacity)) return wideInto(text, used, codePage, out, capacity);
-    if (used > static_cast<std::size_t>(INT_MAX) / 2) throw std::bad_alloc();
-    WorkingBuffer<char> terminated(used + 1);
-    std::memcpy(terminated.data(), text, used);
-    terminated.data()[used] = '\0';
-    return wideInto(terminated.data(), used, codePage, out, capacity);
+    return wideInto(text, length, codePage, out, capacity);
 }
 
 std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uint32_t codePage, char* out,
@@ -322,19 +321,10 @@ std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uin
         std::copy(text, text + length, copy.data());
         return utf8Into(copy.data(), length, out, capacity);
     }
-    if (length > (static_cast<std::size_t>(INT_MAX) - 3) / 3) throw std::bad_alloc();
-    // The platform reads wide elements up to a NUL: the units up to the first one (the
-    // rest is never read), terminated.
-    WorkingBuffer<wchar_t> source(length + 1);
-    wchar_t* const units = source.data();
-    for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<wchar_t>(text[i]);
-    units[length] = L'\0';
-    const platform::WideToMultiByteFn convert = platform::converters().wideToMultiByte;
-    std::size_t result = 0;
-    if (convertStraightInto(convert, codePage, units, out, capacity, result)) return result;
-    return convertThroughBuffer<char, kLargeStackBufferBytes>(
-        convert, codePage, units, 3 * length + 3,
-        [&](const char* whole, std::size_t wholeLength) { return copyTruncated(whole, wholeLength, out, capacity); });
+    // The conversion ends at the first NUL unit.
+    length = static_cast<std::size_t>(std::find(text, text + length, std::uint16_t{0}) - text);
+    if (length == 0) return copyTruncated(text, 0, out, capacity);
+    return convertInto(platform::converters().unitsToMultiByte, codePage, text, length, out, capacity);
 }
 
 }  // namespace hostkit

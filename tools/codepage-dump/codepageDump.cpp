@@ -1,3 +1,6 @@
+// codepage-dump --tables DIR: writes the conversion tables of every single- and
+// double-byte code page the converters know into DIR (codepageTables.cpp).
+//
 // codepage-dump [CODEPAGE...]: for each code page (default 1252 932 936 949) prints one
 // line per single byte 01-FF, per pair with a first byte 80-FF and a second byte 01-FF,
 // and per BMP unit 0001-FFFF outside the surrogates:
@@ -10,9 +13,13 @@
 // codepage-replay answers such a listing with another backend's conversions.
 #include <windows.h>
 
+#include <cstring>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "codepageTables.h"
 
 namespace hostkit {
 namespace {
@@ -66,6 +73,7 @@ void dumpCodePage(unsigned codePage) {
 }  // namespace hostkit
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--tables") == 0) return hostkit::writeCodePageTables(argv[2]);
     std::vector<unsigned> codePages;
     for (int i = 1; i < argc; ++i) codePages.push_back(static_cast<unsigned>(std::strtoul(argv[i], nullptr, 10)));
     if (codePages.empty()) codePages = {1252, 932, 936, 949};

@@ -1,0 +1,39 @@
+// The conversion tables of the single- and double-byte Windows code pages, as measured
+// from the Windows converters by tools/codepage-dump (the files in codePageTables/ are
+// its output, never edited by hand). Entries come in blocks of 64; a block that repeats,
+// in one table or across tables, is stored once in one of two pools every table shares,
+// and reached through the table's indexes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hostkit::platform {
+
+struct CodePageTable {
+    std::uint32_t codePage;
+    // What a lead byte gives when a NUL or the end of the text follows it (the byte after
+    // it is then not taken).
+    std::uint16_t loneLeadUnit;
+    const std::uint16_t* byteUnits;  // [256]: the unit of each byte by itself
+    // Double-byte code pages only (null otherwise):
+    const std::uint8_t* leadRows;      // [256]: 0 for a byte that does not lead, else its row + 1
+    const std::uint16_t* pairIndex;    // 4 a row: the block of the trails 64 * i to 64 * i + 63
+    const std::uint16_t* pairBlocks;   // units of lead+trail pairs (a trail is never 0 here)
+    // Narrowing, one entry per BMP unit (surrogates too, each by itself):
+    const std::uint16_t* narrowIndex;         // [1024]: the block of units 64 * i to 64 * i + 63
+    const std::uint8_t* narrowBytes;          // single-byte code pages: the byte
+    const std::uint16_t* narrowCharacters;    // double-byte: a byte, or lead << 8 | trail
+
+    bool doubleByte() const { return leadRows != nullptr; }
+};
+
+// The pools: 16-bit entries (units of pairs, characters of double-byte narrowing) and
+// bytes (single-byte narrowing), block after block.
+extern const std::uint16_t kCodePageUnitBlocks[];
+extern const std::uint8_t kCodePageByteBlocks[];
+
+// The table of a code page, or null when none was made for it.
+const CodePageTable* codePageTable(std::uint32_t codePage);
+
+}  // namespace hostkit::platform

@@ -1,0 +1,116 @@
+// The table engine: conversions of the single- and double-byte code pages read straight
+// from the tables codepage-dump measured (codePageTable.h), into whatever unit the caller
+// holds (16-bit units of the C interface, wide elements of a std::wstring). Every byte of
+// the source counts, NULs included, so the caller says how far to go and no copy of the
+// source is ever made.
+//
+// The sequences are the Windows converters': a byte that does not lead is one unit; a
+// lead byte takes the byte after it whatever that is, unless it is a NUL or the end of
+// the text, and then gives the table's lone-lead unit by itself. Narrowing takes each
+// 16-bit unit by itself (a surrogate, paired or not, narrows to the default character).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/codePageTable.h"
+
+namespace hostkit::platform {
+
+// The unit of the pair lead+trail of a double-byte table (trail not 0).
+inline std::uint16_t pairUnit(const CodePageTable& table, unsigned row, unsigned trail) {
+    const unsigned block = table.pairIndex[4 * (row - 1) + (trail >> 6)];
+    return table.pairBlocks[64 * block + (trail & 63U)];
+}
+
+// A narrowed unit: a byte, or lead << 8 | trail in a double-byte table.
+inline unsigned narrowCharacter(const CodePageTable& table, std::uint32_t unit) {
+    const unsigned at = 64U * table.narrowIndex[unit >> 6] + (unit & 63U);
+    return table.doubleByte() ? table.narrowCharacters[at] : table.narrowBytes[at];
+}
+
+// Widens the length bytes at source into out, which holds capacity units. Answers the
+// number of units of the whole result (never more than length); when that is more than
+// capacity, out holds the first capacity of them.
+template <typename Unit>
+std::size_t widenWithTable(const CodePageTable& table, const unsigned char* source, std::size_t length,
+                           Unit* __restrict out, std::size_t capacity) {
+    const std::uint16_t* const byteUnits = table.byteUnits;
+    if (!table.doubleByte()) {
+        const std::size_t count = length < capacity ? length : capacity;
+        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Unit>(byteUnits[source[i]]);
+        return length;
+    }
+    const std::uint8_t* const leadRows = table.leadRows;
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < length; ++written) {
+        const unsigned byte = source[i];
+        const unsigned row = leadRows[byte];
+        std::uint16_t unit;
+        if (row == 0) {
+            unit = byteUnits[byte];
+            ++i;
+        } else if (i + 1 < length && source[i + 1] != 0) {
+            unit = pairUnit(table, row, source[i + 1]);
+            i += 2;
+        } else {
+            unit = table.loneLeadUnit;
+            ++i;
+        }
+        if (written < capacity) out[written] = static_cast<Unit>(unit);
+    }
+    return written;
+}
+
+// Narrows the length units at source (only their low 16 bits count) into out, which holds
+// capacity bytes. Answers the number of bytes of the whole result; when that is more than
+// capacity, out holds as many whole characters of it as fit.
+template <typename Unit>
+std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std::size_t length,
+                            char* __restrict out, std::size_t capacity) {
+    if (!table.doubleByte()) {
+        const std::size_t count = length < capacity ? length : capacity;
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = static_cast<char>(narrowCharacter(table, static_cast<std::uint32_t>(source[i]) & 0xFFFFU));
+        }
+        return length;
+    }
+    std::size_t written = 0;
+    if (capacity / 2 >= length) {
+        // Room for two bytes a unit: nothing to check on the way.
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned character = narrowCharacter(table, static_cast<std::uint32_t>(source[i]) & 0xFFFFU);
+            if (character < 0x100U) {
+                out[written++] = static_cast<char>(character);
+            } else {
+                out[written] = static_cast<char>(character >> 8);
+                out[written + 1] = static_cast<char>(character & 0xFFU);
+                written += 2;
+            }
+        }
+        return written;
+    }
+    bool full = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned character = narrowCharacter(table, static_cast<std::uint32_t>(source[i]) & 0xFFFFU);
+        if (character < 0x100U) {
+            if (!full && written < capacity) {
+                out[written] = static_cast<char>(character);
+            } else {
+                full = true;
+            }
+            ++written;
+        } else {
+            if (!full && written + 2 <= capacity) {
+                out[written] = static_cast<char>(character >> 8);
+                out[written + 1] = static_cast<char>(character & 0xFFU);
+            } else {
+                full = true;
+            }
+            written += 2;
+        }
+    }
+    return written;
+}
+
+}  // namespace hostkit::platform

@@ -1,0 +1,37 @@
+# Regenerates the code pages' tables with codepage-dump under the Windows converters and
+# compares them byte for byte with the committed ones, file by file and as a set.
+#
+#   cmake -DEMULATOR=a|b|c -DDUMP=codepage-dump.exe -DOUT=dir -DCOMMITTED=dir -P this file
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+execute_process(COMMAND ${emulator} "${DUMP}" --tables "${OUT}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "codepage-dump --tables failed: ${status}")
+endif()
+file(GLOB committed RELATIVE "${COMMITTED}" "${COMMITTED}/*.cpp")
+file(GLOB regenerated RELATIVE "${OUT}" "${OUT}/*.cpp")
+set(differences "")
+foreach(name IN LISTS regenerated)
+  if(NOT name IN_LIST committed)
+    string(APPEND differences "\n  ${name}: not committed")
+  endif()
+endforeach()
+foreach(name IN LISTS committed)
+  if(NOT name IN_LIST regenerated)
+    string(APPEND differences "\n  ${name}: no longer generated")
+    continue()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${COMMITTED}/${name}" "${OUT}/${name}"
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    string(APPEND differences "\n  ${name}: differs from what the converters give")
+  endif()
+endforeach()
+if(differences)
+  message(FATAL_ERROR "the committed tables are not the converters' (regenerate them with "
+                      "codepage-dump --tables src/platform/codePageTables):${differences}")
+endif()
+list(LENGTH committed count)
+message(STATUS "${count} table files as the converters give them")
