@@ -261,6 +261,34 @@ TEST(LogFilePosix, AForkedChildNeitherWaitsOnTheLogNorEndsIt) {
     }
 }
 
+// Children forked while another thread is inside any call, the first included (the one
+// that makes the entry object and loads en.mo), complete their own calls of every kind.
+TEST(LogFilePosix, AChildForkedDuringAnyCallCompletesItsOwnCalls) {
+    const fs::path temporary = freshDirectory();
+    fs::create_directory(temporary / "work");
+    const ChildRun run = runChild(kPosixChild, "fork-during-every-call", temporary, temporary / "work", "timeout 120");
+    ASSERT_EQ(run.status, 0);
+    int duringTheFirstCall = 0;
+    int stuck = -1;
+    int failed = -1;
+    ASSERT_EQ(std::sscanf(run.output.c_str(), "%d during the first call, %d stuck, %d failed", &duringTheFirstCall,
+                          &stuck, &failed),
+              3)
+        << run.output;
+    EXPECT_EQ(stuck, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(duringTheFirstCall, 1) << "no child was forked inside the first call";
+    const std::vector<std::string> lines = linesAfterTheHeader(temporary, run);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "-eof-");
+    // Each child of the first call made a log of its own, replaced by the next; those
+    // forked later each added one report to the parent's.
+    for (int c = 100; c < 100 + 7 * 5; ++c) {
+        const std::string report = "child " + std::to_string(c);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1) << report;
+    }
+}
+
 // Reports longer than any working buffer, from two processes at once: each reaches the
 // file in one write, so none is torn by the other's.
 TEST(LogFilePosix, LongReportsOfTwoProcessesSharingTheFileStayWhole) {

@@ -48,6 +48,10 @@ TranslatorRelease translatorRelease;
 
 Translator& processTranslator() { return madeTranslator.get(); }
 
+void translatorAfterForkInChild() noexcept {
+    if (Translator* translator = madeTranslator.ifMade()) translator->forgetReadersInForkedChild();
+}
+
 std::string languageOfArgument(const std::string& argument) {
     const std::size_t n = argument.size();
     if (n < 2) return std::string();
@@ -163,6 +167,10 @@ void Translator::release() noexcept {
     replaceSelection(nullptr);
     std::string().swap(path);
     std::string().swap(language);
+}
+
+void Translator::forgetReadersInForkedChild() noexcept {
+    for (ReaderCount& counter : readers) counter.count.store(0);
 }
 
 std::uint32_t codePageForLanguage(const std::string& language) {

@@ -58,6 +58,10 @@ public:
     // that still read the catalogue before it frees it.
     void release() noexcept;
 
+    // In the child of a fork, where only the forking thread goes on: no translation of
+    // another thread is still counted. (Its lock is made anew with every other lock.)
+    void forgetReadersInForkedChild() noexcept;
+
     const MessageCatalog* currentCatalog() const noexcept {
         const Selection* held = selection.load();
         return held != nullptr ? &held->catalog : nullptr;
@@ -106,7 +110,7 @@ private:
     std::atomic<std::uint32_t> readerEpoch{0};
 
     std::atomic<Selection*> selection{nullptr};  // owned; held only when its catalogue loaded
-    platform::Lock replacing;                    // one replacement at a time
+    platform::OwnedLock replacing;               // one replacement at a time
     std::string path;                            // the last selection's argument
     std::string language;                        // empty or two characters
 };
@@ -116,6 +120,10 @@ private:
 // strings are released, before the error log closes (the whole exit order is stated in
 // log/logStream.cpp).
 Translator& processTranslator();
+
+// In the child of a fork: the process-wide translator, if made, forgets the translations
+// of the threads that did not go on (Translator::forgetReadersInForkedChild).
+void translatorAfterForkInChild() noexcept;
 
 // The language code of a selection argument: the argument itself when it has 2
 // characters; empty with 0 or 1; with 3 or more the two characters before a final

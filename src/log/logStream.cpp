@@ -12,6 +12,7 @@
 #include <new>
 #include <system_error>
 
+#include "localisation/translator.h"
 #include "log/logHeader.h"
 #include "log/tempDirectory.h"
 #include "platform/exitWait.h"
@@ -119,7 +120,8 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 // and exitRace.
 //
 // The locks (platform::Lock), what each guards, and what may be taken under it; none is
-// ever taken in the other order:
+// ever taken in the other order. All are on the one list that a forked child makes anew
+// (takeOverLogsAfterFork):
 //   makingEntry (host/entry.cpp): the entry object's construction, which selects a
 //     catalogue; under it makingTranslator and replacing.
 //   makingTranslator (localisation/translator.cpp): the translator's construction in
@@ -155,16 +157,17 @@ platform::NativePath logFileNativePath() {
 }  // namespace
 
 // In the child of a fork only the forking thread goes on: a lock another thread held at
-// the fork is never given back there, so the child's copies start unlocked (a mutex
-// nobody will ever unlock is made anew in place; nothing else refers to its state). The
-// log belongs to the parent: the child may add its reports but never ends it.
+// the fork is never given back there, nor a count of a translation it was in, nor a log
+// it was creating. So every lock of the library starts unlocked in the child (the one
+// list of them: platform/lock.h), the translator counts no reader, and no log is under
+// construction. The log belongs to the parent: the child may add its reports but never
+// ends it.
 void takeOverLogsAfterFork() {
-    new (&gCreation) platform::Lock;
-    for (LogStream* log = gRetired; log != nullptr; log = log->nextRetired) new (&log->writing) platform::Lock;
-    if (LogStream* live = gInstance.load()) {
-        new (&live->writing) platform::Lock;
-        live->inherited = true;
-    }
+    platform::remakeEveryLockInChild();
+    translatorAfterForkInChild();
+    gConstructingThread.store(0);
+    gUnderConstruction = nullptr;
+    if (LogStream* live = gInstance.load()) live->inherited = true;
 }
 
 LogInterface::~LogInterface() = default;

@@ -124,7 +124,7 @@ private:
     std::FILE* file = nullptr;
     std::string path;
     platform::NativePath nativePath;
-    platform::Lock writing;  // held by every write and by the close sequence
+    platform::OwnedLock writing;  // held by every write and by the close sequence
     std::atomic<bool> closed{false};
     std::atomic<End> end{End::pending};
     // Whether the file ends at a line start whatever becomes of a write in progress, so
