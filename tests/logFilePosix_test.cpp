@@ -78,6 +78,51 @@ void expectOwnLog(const fs::path& temporary, const ChildRun& run) {
     EXPECT_NE(bytes.find("plain text\r\n"), std::string::npos);
 }
 
+// A log of the user's own left by an earlier run is taken over, and becomes the user's
+// alone as a new one is, whatever its mode was: readable by others, or not writable even
+// by its owner (an owner other than root cannot open that one for writing at all).
+TEST(LogFilePosix, AnExistingFileOfTheUsersOwnBecomesReadableAndWritableByItsOwnerOnly) {
+    const fs::path root = freshDirectory();
+    for (const mode_t mode : {0644, 0444, 0666, 0640, 0604, 0700, 0400}) {
+        SCOPED_TRACE(mode);
+        const fs::path temporary = root / std::to_string(mode);
+        fs::create_directories(temporary / "work");
+        writeBytes(logPathIn(temporary), "an earlier run\n");
+        ASSERT_EQ(::chmod(logPathIn(temporary).c_str(), mode), 0);
+
+        const ChildRun run = runChild(kChild, "reports", temporary, temporary / "work");
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, "");
+        expectOwnLog(temporary, run);
+        EXPECT_EQ(readBytes(logPathIn(temporary)).find("an earlier run"), std::string::npos);
+    }
+    if (!canGiveFilesAway()) return;
+    // The same as a user other than root, whom a mode without write permission stops.
+    ASSERT_EQ(::chmod(root.c_str(), 0777), 0);
+    for (const mode_t mode : {0444, 0400}) {
+        SCOPED_TRACE("as another user, mode " + std::to_string(mode));
+        const fs::path temporary = root / ("other-" + std::to_string(mode));
+        fs::create_directories(temporary / "work");
+        writeBytes(logPathIn(temporary), "an earlier run\n");
+        for (const fs::path& path : {temporary, temporary / "work", fs::path(logPathIn(temporary))}) {
+            ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+        }
+        ASSERT_EQ(::chmod(logPathIn(temporary).c_str(), mode), 0);
+
+        const ChildRun run = runChild(kChild, "reports", temporary, temporary / "work",
+                                      "setpriv --reuid=65534 --regid=65534 --clear-groups");
+        ASSERT_EQ(run.status, 0) << "can the other user reach the test's programs?";
+        EXPECT_EQ(run.output, "");
+        struct stat status {};
+        ASSERT_EQ(::lstat(logPathIn(temporary).c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, kOtherUser);
+        EXPECT_EQ(status.st_mode & 0777, 0600U);
+        const std::string bytes = readBytes(logPathIn(temporary));
+        EXPECT_EQ(bytes.find("an earlier run"), std::string::npos);
+        EXPECT_NE(bytes.find("plain text\r\n"), std::string::npos);
+    }
+}
+
 TEST(LogFilePosix, AFifoAtTheFileNameIsUnableToOpenAndNeverWaitedOn) {
     // Without a reader an open for writing would wait for one; with a reader it would
     // succeed and feed the reader the reports. Either way the FIFO is not the log.
