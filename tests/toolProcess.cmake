@@ -76,7 +76,8 @@ hostkit_tool_test(translate_without_key EXIT 2 STDERR "translate: no KEY given" 
 hostkit_tool_test(catalog_without_value EXIT 2 STDERR "--catalog needs a value" ARGS translate Open --catalog)
 hostkit_tool_test(catalog_empty EXIT 2 STDERR "--catalog needs a value" ARGS translate --catalog= Open)
 hostkit_tool_test(check_without_file EXIT 2 STDERR "check: no FILE given" ARGS check)
-hostkit_tool_test(log_without_text EXIT 2 STDERR "log: no TEXT given" ARGS log)
+hostkit_tool_test(log_without_text EXIT 2
+  STDERR "^hostkit: log: no TEXT given\nusage: hostkit log TEXT...\nRun \"hostkit help log\" for more.\n$" ARGS log)
 # A key the command line holds in another encoding than the system code page.
 hostkit_tool_test(non_ascii_key EXIT 2 STDERR "key \"R\\\\x[0-9A-F][0-9A-F].*\" has the byte 0x[89A-F][0-9A-F] at position 1"
   REJECT "Résumé\n" ARGS translate Résumé)
@@ -146,7 +147,7 @@ if(WIN32)
   target_link_libraries(toolStarter PRIVATE hostkit_warnings shell32)
   list(APPEND tool_streams_environment HOSTKIT_TOOL_STARTER=$<TARGET_FILE:toolStarter>)
 endif()
-foreach(case same_file missing_streams names)
+foreach(case same_file missing_streams names full_output)
   add_test(NAME tool.streams_${case}
     COMMAND ${CMAKE_COMMAND} -E env ${tool_streams_environment}
       ${HOSTKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/toolStreams.py ${case} ${CMAKE_CURRENT_BINARY_DIR}/toolStreams/${case}
@@ -161,6 +162,9 @@ set(log_directory ${CMAKE_CURRENT_BINARY_DIR}/toolLog)
 file(MAKE_DIRECTORY ${log_directory})
 hostkit_tool_test(log EXIT 0 STDOUT "errors.txt\n$" ENV TMPDIR=${log_directory}
   LOG "\nfirst report\nsecond report\n-eof-\n$" ARGS log "first report" "second report")
+# A CR LF in a text is a line end, as hostkit_log_line writes it: not CR and another one.
+hostkit_tool_test(log_crlf EXIT 0 STDOUT "errors.txt\n$" ENV TMPDIR=${log_directory}
+  LOG "\nc\nd\ne\n-eof-\n$" ARGS log "c\r\nd" "e")
 if(NOT CMAKE_CROSSCOMPILING)
   # TMPDIR names the log's directory on POSIX only; wine keeps its own.
   hostkit_tool_test(log_unopenable EXIT 1 ENV TMPDIR=${log_directory}/missing
