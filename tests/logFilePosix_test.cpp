@@ -375,15 +375,18 @@ TEST(LogFilePosix, AReportAfterOneCutShortStartsOnALineOfItsOwn) {
 }
 
 // A thread cancelled inside the library unwinds as the system means it to, through the C
-// interface, and leaves no lock of the log held: the host goes on logging.
+// interface, and leaves no lock of the log held: the host goes on logging. A log call is
+// a cancellation point, so a thread that does nothing but log is cancelled too, its last
+// report whole.
 TEST(LogFilePosix, ACancelledThreadEndsWithoutAbortingTheHostOrHoldingTheLog) {
     const struct {
         const char* scenario;
         const char* firstReport;  // the host's own before the thread is cancelled, if any
         bool unwindsThroughTheLibrary;
     } cases[] = {
-        {"cancel-while-writing", "before the cancellation", false},
+        {"cancel-while-writing", "before the cancellation", true},
         {"cancel-in-the-first-call", nullptr, true},
+        {"cancel-a-thread-that-only-logs", "before the cancellation", true},
     };
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer's own check of the stack fails when a cancellation unwinds the

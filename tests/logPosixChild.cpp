@@ -273,6 +273,33 @@ int cancelWhileWriting(hostkit_entry* entry) {
     return 0;
 }
 
+std::atomic<int> gOnlyLogged{0};
+
+// No cancellation point of its own: only the library's calls can end it. Bounded, so that
+// a library that never acts on the cancellation lets it return instead of filling the disk.
+void* onlyLog(void* entry) {
+    for (int i = 0; i < 200000; ++i) {
+        hostkit_log_line(static_cast<hostkit_entry*>(entry), "report of the thread to cancel");
+        ++gOnlyLogged;
+    }
+    return nullptr;
+}
+
+// Cancels a thread that does nothing but log. Prints "cancelled" when the thread ended by
+// its cancellation, "not cancelled" when it finished its reports instead.
+int cancelAThreadThatOnlyLogs(hostkit_entry* entry) {
+    hostkit_log_line(entry, "before the cancellation");
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, onlyLog, entry) != 0) return 3;
+    while (gOnlyLogged < 100) std::this_thread::yield();
+    ::pthread_cancel(thread);
+    void* result = nullptr;
+    ::pthread_join(thread, &result);
+    hostkit_log_line(entry, "after the cancellation");
+    std::printf("%s\n", result == PTHREAD_CANCELED ? "cancelled" : "not cancelled");
+    return 0;
+}
+
 void* logWithACancellationPending(void*) {
     ::pthread_cancel(::pthread_self());
     hostkit_log_line(hostkit_entry_get(), "written by a cancelled thread");
@@ -307,5 +334,6 @@ int main(int argc, char** argv) {
     if (scenario == "fork-long-reports") return shareWithAChild(entry);
     if (scenario == "size-limit") return runIntoTheSizeLimit(entry);
     if (scenario == "cancel-while-writing") return cancelWhileWriting(entry);
+    if (scenario == "cancel-a-thread-that-only-logs") return cancelAThreadThatOnlyLogs(entry);
     return 2;
 }

@@ -124,6 +124,10 @@ private:
     int previous;
 };
 
+// A cancellation point (POSIX threads): a cancellation of the calling thread that is
+// pending now takes effect here, unwinding the thread. Nothing on Windows.
+void cancellationPoint();
+
 // Runs handler in the child process after every later fork (POSIX); nothing on Windows.
 void runInForkedChild(void (*handler)());
 

@@ -188,6 +188,8 @@ CancellationDeferred::CancellationDeferred() : previous(PTHREAD_CANCEL_ENABLE) {
 
 CancellationDeferred::~CancellationDeferred() { ::pthread_setcancelstate(previous, nullptr); }
 
+void cancellationPoint() { ::pthread_testcancel(); }
+
 void runInForkedChild(void (*handler)()) { ::pthread_atfork(nullptr, nullptr, handler); }
 
 std::FILE* openRegularFileForReading(const char* path) {
