@@ -14,6 +14,7 @@
 
 #include "localisation/translator.h"
 #include "log/logHeader.h"
+#include "log/logStreamTestSeams.h"
 #include "log/tempDirectory.h"
 #include "platform/exitWait.h"
 #include "platform/lock.h"
@@ -105,7 +106,8 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 //      (LogStream::close). The LogStream is retired (gRetired), for a writer still in
 //      the middle of a report; in the shared library it is freed when no log call is in
 //      flight (retiredLogsUnused), and then, last of all, what the runtime reserved at
-//      load (platform::releaseRuntimeReserves).
+//      load (platform::releaseRuntimeReserves). Without gCreation within the bound, the
+//      list is not touched: the closed log is kept off it, and nothing is freed.
 // Never destroyed, so usable at any time: the translator (in static storage; it answers
 // without a catalogue after a), the converter table (platform/converterTable.cpp), the
 // pool's slots (a conversion after closePool opens and closes its own descriptor), the
@@ -389,8 +391,12 @@ void destroyErrorLog() {
     const std::unique_lock<platform::Lock> lock = platform::lockAtExit(gCreation);
     if (LogStream* log = gInstance.exchange(nullptr)) {
         log->close();
-        log->nextRetired = gRetired;
-        gRetired = log;
+        // The list is the creation lock's: without the lock (its holder ended at exit, or
+        // is slow), the closed log stays off it, kept and never freed.
+        if (lock.owns_lock()) {
+            log->nextRetired = gRetired;
+            gRetired = log;
+        }
     }
     if (!lock.owns_lock() || !retiredLogsUnused()) return;
     while (LogStream* retired = gRetired) {
@@ -398,6 +404,14 @@ void destroyErrorLog() {
         delete retired;
     }
     platform::releaseRuntimeReserves();
+}
+
+platform::Lock& logCreationLockForTesting() { return gCreation; }
+
+std::size_t retiredLogCountForTesting() {
+    std::size_t count = 0;
+    for (const LogStream* log = gRetired; log != nullptr; log = log->nextRetired) ++count;
+    return count;
 }
 
 LogCall::LogCall() noexcept { gLogCallsInFlight.fetch_add(1); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -101,6 +102,7 @@ public:
 private:
     friend void destroyErrorLog();
     friend void takeOverLogsAfterFork();
+    friend std::size_t retiredLogCountForTesting();
 
     // The end marker: not asked for yet; owed by a close that could not wait for a writer;
     // claimed by the one who writes it.
