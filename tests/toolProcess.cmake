@@ -147,7 +147,7 @@ if(WIN32)
   target_link_libraries(toolStarter PRIVATE hostkit_warnings shell32)
   list(APPEND tool_streams_environment HOSTKIT_TOOL_STARTER=$<TARGET_FILE:toolStarter>)
 endif()
-foreach(case same_file missing_streams names full_output)
+foreach(case same_file missing_streams names full_output log_line_ends)
   add_test(NAME tool.streams_${case}
     COMMAND ${CMAKE_COMMAND} -E env ${tool_streams_environment}
       ${HOSTKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/toolStreams.py ${case} ${CMAKE_CURRENT_BINARY_DIR}/toolStreams/${case}
@@ -155,16 +155,14 @@ foreach(case same_file missing_streams names full_output)
   set_tests_properties(tool.streams_${case} PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
 endforeach()
 # Under wine every process logs to the one errors.txt of the prefix.
-set_tests_properties(tool.streams_missing_streams PROPERTIES RESOURCE_LOCK hostkit_error_log)
+set_tests_properties(tool.streams_missing_streams tool.streams_log_line_ends PROPERTIES RESOURCE_LOCK hostkit_error_log)
 
 # log: the texts land in errors.txt of the temporary directory, ended by "-eof-" at exit.
 set(log_directory ${CMAKE_CURRENT_BINARY_DIR}/toolLog)
 file(MAKE_DIRECTORY ${log_directory})
 hostkit_tool_test(log EXIT 0 STDOUT "errors.txt\n$" ENV TMPDIR=${log_directory}
   LOG "\nfirst report\nsecond report\n-eof-\n$" ARGS log "first report" "second report")
-# A CR LF in a text is a line end, as hostkit_log_line writes it: not CR and another one.
-hostkit_tool_test(log_crlf EXIT 0 STDOUT "errors.txt\n$" ENV TMPDIR=${log_directory}
-  LOG "\nc\nd\ne\n-eof-\n$" ARGS log "c\r\nd" "e")
+
 if(NOT CMAKE_CROSSCOMPILING)
   # TMPDIR names the log's directory on POSIX only; wine keeps its own.
   hostkit_tool_test(log_unopenable EXIT 1 ENV TMPDIR=${log_directory}/missing
