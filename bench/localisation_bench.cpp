@@ -194,10 +194,12 @@ const std::string& findImage(bool crafted) {
         const auto put = [&](std::size_t at, std::uint32_t value) {
             for (int i = 0; i < 4; ++i) craftedImage[at + i] = static_cast<char>(value >> (8 * i));
         };
-        if (craftedImage.size() > 28 && word(8) == kFindMessages && word(20) >= kFindMessages) {
+        // N counts the header entry too; the table must at least hold N slots.
+        if (craftedImage.size() > 28 && word(8) > kFindMessages && word(20) >= word(8)) {
+            const std::uint32_t strings = word(8);
             const std::uint32_t table = word(24);
-            put(20, kFindMessages);
-            for (std::uint32_t slot = 0; slot < kFindMessages; ++slot) put(table + 4 * std::size_t{slot}, slot + 1);
+            put(20, strings);
+            for (std::uint32_t slot = 0; slot < strings; ++slot) put(table + 4 * std::size_t{slot}, slot + 1);
         }
         return std::array<std::string, 2>{made, craftedImage};
     }();
@@ -208,8 +210,9 @@ void findMissAmong200000(benchmark::State& state, bool crafted) {
     MessageCatalog catalog;
     const std::string& image = findImage(crafted);
     if (!MessageCatalogTesting::loadFromMemory(catalog, image.data(), image.size()) ||
-        catalog.find(messageKey(7)) != messageTranslation(messageKey(7))) {
-        state.SkipWithError(("cannot load " + kFindCatalog).c_str());
+        catalog.find(messageKey(7)) != messageTranslation(messageKey(7)) ||
+        (catalog.hashTableSize() == catalog.strings()) != crafted) {
+        state.SkipWithError(("cannot load " + kFindCatalog + (crafted ? " with a table of its own" : "")).c_str());
         return;
     }
     std::vector<std::string> keys;
