@@ -198,7 +198,9 @@ def log_line_ends(tool):
     not a CR and a line end of its own, and each text ends in exactly one CR LF."""
     os.makedirs("log", exist_ok=True)
     log = tool.log_path()
-    status, _, stderr = tool.run(["log", "c\r\nd", "e"], env=dict(os.environ, TMPDIR=os.getcwd() + "/log"))
+    # TMPDIR names the log's folder on POSIX only; wine64 takes a TMPDIR for another folder.
+    env = None if tool.wine else dict(os.environ, TMPDIR=os.getcwd() + "/log")
+    status, _, stderr = tool.run(["log", "c\r\nd", "e"], env=env)
     check(status == 0, f"log: {status} {stderr}")
     text = read(log)
     check(text.endswith(b"\r\nc\r\nd\r\ne\r\n-eof-\r\n"), f"the log ends {text[-40:]!r}")
