@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     // Output that never arrived is no success (a full disk, a closed pipe), and is said.
     if (!outBuffer.good()) {
         const bool command = !arguments.empty() && !arguments[0].empty() && arguments[0][0] != '-';
-        err << "hostkit: " << (command ? arguments[0] + ": " : std::string()) << "standard output could not be written\n";
+        err << "hostkit: " << (command ? arguments[0] + ": " : std::string())
+            << "standard output could not be written\n";
         if (status == hostkit::kExitSuccess) return hostkit::kExitProblem;
     }
     return status;

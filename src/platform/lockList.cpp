@@ -41,7 +41,7 @@ void Lock::delist() noexcept {
     if (!listed.load(std::memory_order_acquire)) return;
     const ListGuard guard;
     // One store takes it out, so the list is whole at every step here too.
-    for (Lock* previous = nullptr, *listedLock = gFirstListed.load(std::memory_order_relaxed); listedLock != nullptr;
+    for (Lock *previous = nullptr, *listedLock = gFirstListed.load(std::memory_order_relaxed); listedLock != nullptr;
          previous = listedLock, listedLock = listedLock->nextListed) {
         if (listedLock != this) continue;
         if (previous == nullptr) {
