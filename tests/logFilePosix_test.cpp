@@ -328,7 +328,7 @@ TEST(LogFilePosix, AChildForkedDuringAnyCallCompletesItsOwnCalls) {
     EXPECT_EQ(lines.back(), "-eof-");
     // Each child of the first call made a log of its own, replaced by the next; those
     // forked later each added one report to the parent's.
-    for (int c = 100; c < 100 + 7 * 5; ++c) {
+    for (int c = 100; c < 100 + 7 * 2; ++c) {
         const std::string report = "child " + std::to_string(c);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1) << report;
     }

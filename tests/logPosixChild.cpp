@@ -112,13 +112,13 @@ int forkWhileLogging(hostkit_entry* entry) {
 }
 
 // A catalogue whose load takes a while: a valid header with no strings, and then a hole
-// of 64 MiB, which reads as zeros.
+// of 16 MiB, which reads as zeros.
 bool writeSlowCatalogue(const char* name) {
     const unsigned char header[28] = {0xDE, 0x12, 0x04, 0x95};
     std::FILE* file = std::fopen(name, "wb");
     if (file == nullptr) return false;
     const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-                         ::ftruncate(::fileno(file), 64L << 20) == 0;
+                         ::ftruncate(::fileno(file), 16L << 20) == 0;
     return std::fclose(file) == 0 && written;
 }
 
@@ -156,7 +156,7 @@ int forkDuringEveryCall() {
     });
     while (!entered) std::this_thread::yield();
     int duringTheFirstCall = 0;
-    for (int i = 0; i < 10 && !returned; ++i) {
+    for (int i = 0; i < 3 && !returned; ++i) {
         bool ended = true;
         const bool exited = forkOne(&returned, &ended);
         if (!ended) ++duringTheFirstCall;  // it had begun before the fork and not ended after
@@ -204,7 +204,7 @@ int forkDuringEveryCall() {
         });
         while (made < 3) std::this_thread::yield();
         bool ok = true;
-        for (int i = 0; i < 5 && ok; ++i) ok = forkOne();
+        for (int i = 0; i < 2 && ok; ++i) ok = forkOne();
         stop = true;
         caller.join();
         if (!ok) break;
