@@ -110,9 +110,10 @@ hostkit_tool_test(check_missing_file EXIT 1 STDOUT "^en.mo: .*: no problems\n$" 
 hostkit_tool_test(check_directory EXIT 1 STDERR "check: big: is a directory" ARGS check big)
 hostkit_tool_test(check_source_file EXIT 1 STDOUT "en.po: offset 0: magic number 0x[0-9a-f]+ is neither .*: not a catalogue; this is a catalogue's source \\(.po\\): compile it with msgfmt, e.g. msgfmt -o en.mo en.po\nen.po: not a catalogue the library accepts: 1 problem\n$"
   DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/toolCatalogs ARGS check en.po)
-# Keys arrive in the system code page: a UTF-8 msgid beyond ASCII is reached by none.
+# Keys arrive in the system code page: a UTF-8 msgid beyond ASCII is reached only by its
+# bytes read as that code page.
 hostkit_tool_test(check_utf8_msgid EXIT 1
-  STDOUT "utf8/en.mo: original 1: \"Caf\\\\xC3\\\\xA9\" holds bytes beyond ASCII in a catalogue whose charset is UTF-8: keys arrive in the system code page, so no key reaches it"
+  STDOUT "utf8/en.mo: original 1: \"Caf\\\\xC3\\\\xA9\" holds bytes beyond ASCII in a catalogue whose charset is UTF-8: keys arrive in the system code page, so the key a program writes for it does not reach it, only its UTF-8 bytes read as that code page"
   ARGS check utf8/en.mo)
 hostkit_tool_test(check_operand_like_an_option EXIT 1 STDERR "check: -x.mo: no such file" ARGS check -- -x.mo)
 

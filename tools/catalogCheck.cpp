@@ -345,7 +345,8 @@ void Checker::checkCharset() {
 }
 
 // Keys reach the library in the system code page, never in UTF-8: in a catalogue
-// whose charset is UTF-8 an original with bytes beyond ASCII is found by no key.
+// whose charset is UTF-8 an original with bytes beyond ASCII is found only by a key that
+// spells its UTF-8 bytes in the system code page, which no program means to write.
 void Checker::checkUtf8Keys() {
     std::string charset;
     for (std::size_t i = 0; i < originals_.size() && i < translations_.size(); ++i) {
@@ -365,7 +366,8 @@ void Checker::checkUtf8Keys() {
         problem("utf8-key", original.descriptor, "original " + std::to_string(i),
                 quotedText(original.text) +
                     " holds bytes beyond ASCII in a catalogue whose charset is UTF-8: keys arrive in the system "
-                    "code page, so no key reaches it (keep msgids ASCII)");
+                    "code page, so the key a program writes for it does not reach it, only its UTF-8 bytes read "
+                    "as that code page (keep msgids ASCII)");
     }
     if (found > kListedPerKind) {
         problem("utf8-key", 0, "originals", counted(found - kListedPerKind, "more original") + " beyond ASCII");
