@@ -5,6 +5,7 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -168,6 +169,68 @@ BENCHMARK(findMissHostile)->Name("find/miss/2^20 slots all naming one string");
 const bool kHostileRow = compare("find, miss, 2^20 hash slots all naming one of 2 strings, vs a well-formed table",
                                  "find/miss/2^20 slots all naming one string",
                                  "find/miss/well-formed table of 5 slots", 3.0);
+
+// --- misses on 200,000 strings: msgfmt's table, and one with no empty slot ------------
+
+const std::string kFindCatalog = kCatalogs + "/find-200000.mo";
+constexpr std::uint32_t kFindMessages = 200000;
+
+// msgfmt's file, or the same strings behind a table as large as their number with slot
+// i naming string i: every slot taken, each string's own.
+const std::string& findImage(bool crafted) {
+    static const std::array<std::string, 2> images = [] {
+        std::string made;
+        if (std::FILE* file = std::fopen(kFindCatalog.c_str(), "rb")) {
+            char buffer[1 << 16];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) made.append(buffer, n);
+            std::fclose(file);
+        }
+        std::string craftedImage = made;
+        const auto word = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(craftedImage[at + i]);
+            return value;
+        };
+        const auto put = [&](std::size_t at, std::uint32_t value) {
+            for (int i = 0; i < 4; ++i) craftedImage[at + i] = static_cast<char>(value >> (8 * i));
+        };
+        // N counts the header entry too; the table must at least hold N slots.
+        if (craftedImage.size() > 28 && word(8) > kFindMessages && word(20) >= word(8)) {
+            const std::uint32_t strings = word(8);
+            const std::uint32_t table = word(24);
+            put(20, strings);
+            for (std::uint32_t slot = 0; slot < strings; ++slot) put(table + 4 * std::size_t{slot}, slot + 1);
+        }
+        return std::array<std::string, 2>{made, craftedImage};
+    }();
+    return images[crafted ? 1 : 0];
+}
+
+void findMissAmong200000(benchmark::State& state, bool crafted) {
+    MessageCatalog catalog;
+    const std::string& image = findImage(crafted);
+    if (!MessageCatalogTesting::loadFromMemory(catalog, image.data(), image.size()) ||
+        catalog.find(messageKey(7)) != messageTranslation(messageKey(7)) ||
+        (catalog.hashTableSize() == catalog.strings()) != crafted) {
+        state.SkipWithError(("cannot load " + kFindCatalog + (crafted ? " with a table of its own" : "")).c_str());
+        return;
+    }
+    std::vector<std::string> keys;
+    for (std::uint32_t i = 0; i < 2000; ++i) keys.push_back(missingKey(i));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(catalog.find(keys[next]));
+        next = next + 1 == keys.size() ? 0 : next + 1;
+    }
+}
+void findMissMsgfmt(benchmark::State& state) { findMissAmong200000(state, false); }
+void findMissNoEmptySlot(benchmark::State& state) { findMissAmong200000(state, true); }
+BENCHMARK(findMissMsgfmt)->Name("find/miss/200000 strings, msgfmt's table");
+BENCHMARK(findMissNoEmptySlot)->Name("find/miss/200000 strings, no slot empty");
+
+const bool kNoEmptySlotRow = compare("find, miss, 200,000 strings, a table with no slot empty, vs msgfmt's table",
+                                     "find/miss/200000 strings, no slot empty",
+                                     "find/miss/200000 strings, msgfmt's table", 2.0);
 
 BENCHMARK(translateHit)->Name("translate/hit/10000 messages");
 BENCHMARK(dgettextHit)->Name("dgettext/hit/10000 messages");

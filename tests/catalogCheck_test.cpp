@@ -14,12 +14,16 @@
 #include "catalogBytes.h"
 #include "localisation/messageCatalog.h"
 #include "localisation/messageCatalogTesting.h"
+#include "localisation/translator.h"
 
 namespace {
 
 using hostkit::CatalogCheck;
+using hostkit::CatalogProblem;
 using hostkit::checkCatalogFile;
 using hostkit::checkCatalogImage;
+using hostkit::skipContextPrefix;
+using hostkit::Translator;
 using namespace hostkit::test;
 
 std::string listProblems(const CatalogCheck& check) {
@@ -86,6 +90,51 @@ TEST(CatalogCheck, CatalogsMadeByMsgfmt) {
         }
     }
     EXPECT_EQ(checkCatalogFile("toolCatalogs/en.mo").header->stringCount, 8U);
+}
+
+// An entry with a msgctxt, a context tag left in its msgid, or bytes beyond ASCII in a
+// UTF-8 catalogue is not found by the key a program writes for it; the report names the
+// key that does find it, and that key translates.
+TEST(CatalogCheck, EntriesFoundOnlyByUnusualKeysNameTheKeyThatFindsThem) {
+    const std::string path = "toolCatalogs/context/en.mo";
+    const CatalogCheck check = checkCatalogFile(path);
+    Translator translator;
+    ASSERT_TRUE(translator.selectCatalog(path));
+    const struct {
+        const char* kind;
+        const char* usualKey;  // the key a program writes, which does not reach it
+        const char* finding;   // what does, as the report shows it
+        const char* key;       // that key's bytes
+        const wchar_t* translation;
+    } cases[] = {
+        {"context", "Close", "context and its separator byte 0x04", "menu\x04" "Close", L"Close the file"},
+        {"context-tag", "m|Save", "\"x|m|Save\"", "x|m|Save", L"Save the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto found = std::find_if(check.problems.begin(), check.problems.end(),
+                                        [&](const CatalogProblem& problem) { return problem.kind == c.kind; });
+        ASSERT_NE(found, check.problems.end()) << listProblems(check);
+        EXPECT_EQ(found->what.find("no key reaches"), std::string::npos) << found->what;
+        EXPECT_NE(found->what.find("a key \"" + std::string(c.usualKey) + "\" does not reach it"), std::string::npos)
+            << found->what;
+        EXPECT_NE(found->what.find(c.finding), std::string::npos) << found->what;
+        EXPECT_EQ(translator.translate(skipContextPrefix(c.key), 1252), c.translation);
+        EXPECT_NE(translator.translate(skipContextPrefix(c.usualKey), 1252), c.translation);
+    }
+
+    // A msgid beyond ASCII in a UTF-8 catalogue: "Caf\xE9" (U+00E9 in 1252, as a key
+    // arrives) misses it, its UTF-8 bytes "Caf\xC3\xA9" read as 1252 find it.
+    const std::string utf8 = "toolCatalogs/utf8/en.mo";
+    const CatalogCheck utf8Check = checkCatalogFile(utf8);
+    const auto found = std::find_if(utf8Check.problems.begin(), utf8Check.problems.end(),
+                                    [](const CatalogProblem& problem) { return problem.kind == "utf8-key"; });
+    ASSERT_NE(found, utf8Check.problems.end()) << listProblems(utf8Check);
+    EXPECT_EQ(found->what.find("no key reaches"), std::string::npos) << found->what;
+    EXPECT_NE(found->what.find("only its UTF-8 bytes read as that code page"), std::string::npos) << found->what;
+    ASSERT_TRUE(translator.selectCatalog(utf8));
+    EXPECT_EQ(translator.translate("Caf\xC3\xA9", 1252), L"Coffee shop");
+    EXPECT_EQ(translator.translate("Caf\xE9", 1252), L"Caf\u00E9");
 }
 
 // The language, and so the code page, comes from the name by the translator's rule.

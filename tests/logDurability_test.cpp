@@ -1,5 +1,6 @@
 // The log flushes every write: a process killed with SIGKILL while it writes loses no
-// report whose write had returned, and tears at most the one it was in.
+// report whose write had returned, and tears at most the one it was in, which is then the
+// file's last line; the next process's log starts on a line of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,6 +49,15 @@ TEST(LogDurability, AKilledWriterKeepsEveryReportWhoseWriteHadReturned) {
         }
         const std::string rest = bytes.substr(offset);
         EXPECT_EQ(report(i).compare(0, rest.size(), rest), 0) << "the file ends in \"" << rest << "\"";
+
+        // The next process: its header and first report start the file, whatever the last
+        // one left there.
+        const ChildRun next = runChild(kChild, "2000", directory, directory / "work");
+        ASSERT_NE(next.status, 0) << "the child was not killed";
+        const std::string after = readBytes(directory / "errors.txt");
+        std::size_t start = 0;
+        ASSERT_TRUE(consumeHeader(after, start, next, false));
+        EXPECT_EQ(after.compare(start, report(0).size(), report(0)), 0);
     }
 }
 

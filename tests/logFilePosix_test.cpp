@@ -78,6 +78,51 @@ void expectOwnLog(const fs::path& temporary, const ChildRun& run) {
     EXPECT_NE(bytes.find("plain text\r\n"), std::string::npos);
 }
 
+// A log of the user's own left by an earlier run is taken over, and becomes the user's
+// alone as a new one is, whatever its mode was: readable by others, or not writable even
+// by its owner (an owner other than root cannot open that one for writing at all).
+TEST(LogFilePosix, AnExistingFileOfTheUsersOwnBecomesReadableAndWritableByItsOwnerOnly) {
+    const fs::path root = freshDirectory();
+    for (const mode_t mode : {0644, 0444, 0666, 0640, 0604, 0700, 0400}) {
+        SCOPED_TRACE(mode);
+        const fs::path temporary = root / std::to_string(mode);
+        fs::create_directories(temporary / "work");
+        writeBytes(logPathIn(temporary), "an earlier run\n");
+        ASSERT_EQ(::chmod(logPathIn(temporary).c_str(), mode), 0);
+
+        const ChildRun run = runChild(kChild, "reports", temporary, temporary / "work");
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, "");
+        expectOwnLog(temporary, run);
+        EXPECT_EQ(readBytes(logPathIn(temporary)).find("an earlier run"), std::string::npos);
+    }
+    if (!canGiveFilesAway()) return;
+    // The same as a user other than root, whom a mode without write permission stops.
+    ASSERT_EQ(::chmod(root.c_str(), 0777), 0);
+    for (const mode_t mode : {0444, 0400}) {
+        SCOPED_TRACE("as another user, mode " + std::to_string(mode));
+        const fs::path temporary = root / ("other-" + std::to_string(mode));
+        fs::create_directories(temporary / "work");
+        writeBytes(logPathIn(temporary), "an earlier run\n");
+        for (const fs::path& path : {temporary, temporary / "work", fs::path(logPathIn(temporary))}) {
+            ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+        }
+        ASSERT_EQ(::chmod(logPathIn(temporary).c_str(), mode), 0);
+
+        const ChildRun run = runChild(kChild, "reports", temporary, temporary / "work",
+                                      "setpriv --reuid=65534 --regid=65534 --clear-groups");
+        ASSERT_EQ(run.status, 0) << "can the other user reach the test's programs?";
+        EXPECT_EQ(run.output, "");
+        struct stat status {};
+        ASSERT_EQ(::lstat(logPathIn(temporary).c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, kOtherUser);
+        EXPECT_EQ(status.st_mode & 0777, 0600U);
+        const std::string bytes = readBytes(logPathIn(temporary));
+        EXPECT_EQ(bytes.find("an earlier run"), std::string::npos);
+        EXPECT_NE(bytes.find("plain text\r\n"), std::string::npos);
+    }
+}
+
 TEST(LogFilePosix, AFifoAtTheFileNameIsUnableToOpenAndNeverWaitedOn) {
     // Without a reader an open for writing would wait for one; with a reader it would
     // succeed and feed the reader the reports. Either way the FIFO is not the log.
@@ -261,6 +306,34 @@ TEST(LogFilePosix, AForkedChildNeitherWaitsOnTheLogNorEndsIt) {
     }
 }
 
+// Children forked while another thread is inside any call, the first included (the one
+// that makes the entry object and loads en.mo), complete their own calls of every kind.
+TEST(LogFilePosix, AChildForkedDuringAnyCallCompletesItsOwnCalls) {
+    const fs::path temporary = freshDirectory();
+    fs::create_directory(temporary / "work");
+    const ChildRun run = runChild(kPosixChild, "fork-during-every-call", temporary, temporary / "work", "timeout 120");
+    ASSERT_EQ(run.status, 0);
+    int duringTheFirstCall = 0;
+    int stuck = -1;
+    int failed = -1;
+    ASSERT_EQ(std::sscanf(run.output.c_str(), "%d during the first call, %d stuck, %d failed", &duringTheFirstCall,
+                          &stuck, &failed),
+              3)
+        << run.output;
+    EXPECT_EQ(stuck, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(duringTheFirstCall, 1) << "no child was forked inside the first call";
+    const std::vector<std::string> lines = linesAfterTheHeader(temporary, run);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "-eof-");
+    // Each child of the first call made a log of its own, replaced by the next; those
+    // forked later each added one report to the parent's.
+    for (int c = 100; c < 100 + 7 * 2; ++c) {
+        const std::string report = "child " + std::to_string(c);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1) << report;
+    }
+}
+
 // Reports longer than any working buffer, from two processes at once: each reaches the
 // file in one write, so none is torn by the other's.
 TEST(LogFilePosix, LongReportsOfTwoProcessesSharingTheFileStayWhole) {
@@ -302,15 +375,18 @@ TEST(LogFilePosix, AReportAfterOneCutShortStartsOnALineOfItsOwn) {
 }
 
 // A thread cancelled inside the library unwinds as the system means it to, through the C
-// interface, and leaves no lock of the log held: the host goes on logging.
+// interface, and leaves no lock of the log held: the host goes on logging. A log call is
+// a cancellation point, so a thread that does nothing but log is cancelled too, its last
+// report whole.
 TEST(LogFilePosix, ACancelledThreadEndsWithoutAbortingTheHostOrHoldingTheLog) {
     const struct {
         const char* scenario;
         const char* firstReport;  // the host's own before the thread is cancelled, if any
         bool unwindsThroughTheLibrary;
     } cases[] = {
-        {"cancel-while-writing", "before the cancellation", false},
+        {"cancel-while-writing", "before the cancellation", true},
         {"cancel-in-the-first-call", nullptr, true},
+        {"cancel-a-thread-that-only-logs", "before the cancellation", true},
     };
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer's own check of the stack fails when a cancellation unwinds the

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,124 @@ int forkWhileLogging(hostkit_entry* entry) {
     return 0;
 }
 
+// What a forked child does: one call of each kind, and then exit(), which runs the
+// library's exit code in the child.
+[[noreturn]] void useEveryCallAndExit(int number) {
+    gForkedChild = true;
+    hostkit_entry* entry = hostkit_entry_get();
+    std::uint16_t wide[64];
+    char narrow[64];
+    (void)hostkit_translate(entry, "Open", wide, 64);
+    hostkit_log_line(entry, ("child " + std::to_string(number)).c_str());
+    (void)hostkit_log_path(entry, narrow, sizeof narrow);
+    (void)hostkit_log_path_w(entry, wide, 64);
+    (void)hostkit_to_wide("caf\xE9", 4, 1252, wide, 64);
+    (void)hostkit_to_narrow(wide, 4, 1252, narrow, sizeof narrow);
+    std::exit(0);
+}
+
+// A catalogue whose load takes a while: a valid header with no strings, and then a hole
+// of 16 MiB, which reads as zeros.
+bool writeSlowCatalogue(const char* name) {
+    const unsigned char header[28] = {0xDE, 0x12, 0x04, 0x95};
+    std::FILE* file = std::fopen(name, "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+                         ::ftruncate(::fileno(file), 16L << 20) == 0;
+    return std::fclose(file) == 0 && written;
+}
+
+// Children forked at any moment of any call of another thread, each one doing its own
+// calls of every kind: first while the thread makes the entry object (which loads a slow
+// en.mo), then while it repeats each kind of call. A lock that thread held at the fork
+// would never be given back in the child. Prints "<n> during the first call, <stuck>
+// stuck, <failed> failed", n counting the children forked while the first call certainly
+// ran. The children forked after the first call are numbered from 100.
+int forkDuringEveryCall() {
+    if (!writeSlowCatalogue("en.mo")) return 3;
+    int stuck = 0;
+    int failed = 0;
+    int child = 0;
+    // Answers whether the child got through; *afterTheFork (when given) takes what
+    // holds just after the fork.
+    const auto forkOne = [&](const std::atomic<bool>* flag = nullptr, bool* afterTheFork = nullptr) {
+        const pid_t pid = ::fork();
+        if (pid == 0) useEveryCallAndExit(child);
+        if (afterTheFork != nullptr) *afterTheFork = flag->load();
+        if (pid < 0) return false;
+        const std::string how = awaitChild(pid);
+        stuck += how == "stuck";
+        failed += how == "failed";
+        ++child;
+        return how == "exited";
+    };
+
+    std::atomic<bool> entered{false};
+    std::atomic<bool> returned{false};
+    std::thread first([&] {
+        entered = true;
+        (void)hostkit_entry_get();
+        returned = true;
+    });
+    while (!entered) std::this_thread::yield();
+    int duringTheFirstCall = 0;
+    for (int i = 0; i < 3 && !returned; ++i) {
+        bool ended = true;
+        const bool exited = forkOne(&returned, &ended);
+        if (!ended) ++duringTheFirstCall;  // it had begun before the fork and not ended after
+        if (!exited) break;
+    }
+    first.join();
+
+    hostkit_entry* entry = hostkit_entry_get();
+    hostkit_log_line(entry, "after the first call");  // the children's reports from here on stay
+    child = 100;
+    using Call = void (*)(hostkit_entry*);
+    const Call calls[] = {
+        [](hostkit_entry*) { (void)hostkit_entry_get(); },
+        [](hostkit_entry* e) {
+            std::uint16_t out[64];
+            (void)hostkit_translate(e, "m|Open", out, 64);
+        },
+        [](hostkit_entry* e) { hostkit_log_line(e, "parent report"); },
+        [](hostkit_entry* e) {
+            char out[512];
+            (void)hostkit_log_path(e, out, sizeof out);
+        },
+        [](hostkit_entry* e) {
+            std::uint16_t out[512];
+            (void)hostkit_log_path_w(e, out, 512);
+        },
+        [](hostkit_entry*) {
+            std::uint16_t out[64];
+            (void)hostkit_to_wide("\x82\xA0 text", 7, 932, out, 64);
+        },
+        [](hostkit_entry*) {
+            const std::uint16_t text[] = {0x3042, 'x', 0};
+            char out[64];
+            (void)hostkit_to_narrow(text, 2, 932, out, sizeof out);
+        },
+    };
+    for (const Call call : calls) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> made{0};
+        std::thread caller([&] {
+            while (!stop) {
+                call(entry);
+                ++made;
+            }
+        });
+        while (made < 3) std::this_thread::yield();
+        bool ok = true;
+        for (int i = 0; i < 2 && ok; ++i) ok = forkOne();
+        stop = true;
+        caller.join();
+        if (!ok) break;
+    }
+    std::printf("%d during the first call, %d stuck, %d failed\n", duringTheFirstCall, stuck, failed);
+    return 0;
+}
+
 // Two processes sharing the log file, each writing long reports as fast as it can: the
 // parent's are of 'p', the child's of 'c'. Prints "<status of the child>".
 int shareWithAChild(hostkit_entry* entry) {
@@ -154,6 +273,33 @@ int cancelWhileWriting(hostkit_entry* entry) {
     return 0;
 }
 
+std::atomic<int> gOnlyLogged{0};
+
+// No cancellation point of its own: only the library's calls can end it. Bounded, so that
+// a library that never acts on the cancellation lets it return instead of filling the disk.
+void* onlyLog(void* entry) {
+    for (int i = 0; i < 200000; ++i) {
+        hostkit_log_line(static_cast<hostkit_entry*>(entry), "report of the thread to cancel");
+        ++gOnlyLogged;
+    }
+    return nullptr;
+}
+
+// Cancels a thread that does nothing but log. Prints "cancelled" when the thread ended by
+// its cancellation, "not cancelled" when it finished its reports instead.
+int cancelAThreadThatOnlyLogs(hostkit_entry* entry) {
+    hostkit_log_line(entry, "before the cancellation");
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, onlyLog, entry) != 0) return 3;
+    while (gOnlyLogged < 100) std::this_thread::yield();
+    ::pthread_cancel(thread);
+    void* result = nullptr;
+    ::pthread_join(thread, &result);
+    hostkit_log_line(entry, "after the cancellation");
+    std::printf("%s\n", result == PTHREAD_CANCELED ? "cancelled" : "not cancelled");
+    return 0;
+}
+
 void* logWithACancellationPending(void*) {
     ::pthread_cancel(::pthread_self());
     hostkit_log_line(hostkit_entry_get(), "written by a cancelled thread");
@@ -182,10 +328,12 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(argv[3]);
 
     if (scenario == "cancel-in-the-first-call") return cancelInTheFirstCall();
+    if (scenario == "fork-during-every-call") return forkDuringEveryCall();
     hostkit_entry* entry = hostkit_entry_get();
     if (scenario == "fork") return forkWhileLogging(entry);
     if (scenario == "fork-long-reports") return shareWithAChild(entry);
     if (scenario == "size-limit") return runIntoTheSizeLimit(entry);
     if (scenario == "cancel-while-writing") return cancelWhileWriting(entry);
+    if (scenario == "cancel-a-thread-that-only-logs") return cancelAThreadThatOnlyLogs(entry);
     return 2;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -654,6 +657,64 @@ TEST(MessageCatalogSearch, EverySlotNamingOneEntryAnswersAsBefore) {
         for (std::uint32_t s = 0; s < hashSize; ++s) image.put(image.slot(s), 1);
         expectAnswers(image, {{"alpha", "Alpha"}, {"beta", ""}, {"gamma", ""}, {"zeta", ""}, {"alphabet", ""}});
     }
+}
+
+// Many sorted entries "key00000", ... with their translations "KEY00000", ...
+std::vector<MoEntry> numberedEntries(std::uint32_t count) {
+    std::vector<MoEntry> entries;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "key%05u", static_cast<unsigned>(i));
+        std::string translation(key);
+        for (char& c : translation) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        entries.push_back({key, translation});
+    }
+    return entries;
+}
+
+// The smallest prime at least 4/3 the number of strings, the size msgfmt gives a table.
+std::uint32_t msgfmtTableSize(std::uint32_t strings) {
+    for (std::uint32_t size = std::max<std::uint32_t>(3, strings * 4 / 3);; ++size) {
+        bool prime = true;
+        for (std::uint32_t d = 2; d * d <= size && prime; ++d) prime = size % d != 0;
+        if (prime) return size;
+    }
+}
+
+// A table as large as the strings, slot i naming string i: no slot is empty and every
+// string has its own, so every key the catalogue lacks would be compared with all of
+// them. The search gives up on the table after a chain longer than any msgfmt writes,
+// and the binary search answers, for that key and every later one.
+TEST(MessageCatalogSearch, ATableWithoutAnEmptySlotGivesWayToTheBinarySearch) {
+    constexpr std::uint32_t kStrings = 20000;
+    const std::vector<MoEntry> entries = numberedEntries(kStrings);
+    MoImage image = buildCatalog(entries, false, kStrings);
+    for (std::uint32_t s = 0; s < kStrings; ++s) image.put(image.slot(s), s + 1);
+    MessageCatalog catalog;
+    ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, image.bytes.data(), image.bytes.size()));
+    EXPECT_EQ(MessageCatalogTesting::findByHash(catalog, "missing"), "");  // the table alone gives up
+    EXPECT_FALSE(MessageCatalogTesting::hashTableDistrusted(catalog));
+    EXPECT_EQ(catalog.find("missing"), "");
+    EXPECT_TRUE(MessageCatalogTesting::hashTableDistrusted(catalog));
+    for (std::uint32_t i = 0; i < kStrings; i += 97) {
+        EXPECT_EQ(catalog.find(entries[i].original), entries[i].translation) << entries[i].original;
+    }
+    EXPECT_EQ(catalog.find("key99999"), "");
+}
+
+// A table msgfmt's way, as full as msgfmt makes one: no key, present or not, runs into
+// the limit, so the table keeps serving.
+TEST(MessageCatalogSearch, ATableMsgfmtWouldWriteIsNeverGivenUp) {
+    constexpr std::uint32_t kStrings = 20000;
+    const std::vector<MoEntry> entries = numberedEntries(kStrings);
+    const MoImage image = buildCatalog(entries, false, msgfmtTableSize(kStrings));
+    MessageCatalog catalog;
+    ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, image.bytes.data(), image.bytes.size()));
+    for (const MoEntry& e : entries) {
+        ASSERT_EQ(catalog.find(e.original), e.translation);
+        ASSERT_EQ(catalog.find(e.translation), "");  // a miss of the same length
+    }
+    EXPECT_FALSE(MessageCatalogTesting::hashTableDistrusted(catalog));
 }
 
 TEST(MessageCatalogSearch, AnUnsortedTableWithoutHashingTableNeverAnswersWrongly) {

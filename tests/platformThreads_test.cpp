@@ -11,6 +11,11 @@
 
 #include "platform/lock.h"
 
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #if defined(_WIN32)
 extern "C" int __wrap_pthread_once(volatile long* word, void (*routine)(void));
 #endif
@@ -19,7 +24,7 @@ namespace hostkit::platform {
 namespace {
 
 TEST(PlatformLock, KeepsOutEveryOtherThreadAndAnswersTryLockWhileHeld) {
-    Lock lock;
+    OwnedLock lock;  // not static: it leaves the list of locks with the test
     long counter = 0;  // unguarded but for the lock
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
@@ -50,7 +55,7 @@ TEST(PlatformLock, KeepsOutEveryOtherThreadAndAnswersTryLockWhileHeld) {
 // What the debug build's lock assertions rest on: the holder, and only it, is told it holds
 // the lock, however it took it.
 TEST(PlatformLock, TellsItsHolderAloneThatItHoldsIt) {
-    Lock lock;
+    OwnedLock lock;
     EXPECT_FALSE(lock.heldByCallingThread());
     for (const bool tried : {false, true}) {
         if (tried) {
@@ -65,6 +70,44 @@ TEST(PlatformLock, TellsItsHolderAloneThatItHoldsIt) {
         lock.unlock();
         EXPECT_FALSE(lock.heldByCallingThread());
     }
+}
+
+#endif
+
+#if !defined(_WIN32)
+
+// In the child of a fork only the forking thread goes on: the locks another thread held
+// at the fork are free there once remakeEveryLockInChild has run, a lock that left the
+// list before the fork is not touched, and the parent's locks stay as they were.
+TEST(PlatformLock, AForkedChildFindsTheLocksAnotherThreadHeldFree) {
+    static Lock staticLock;
+    OwnedLock ownedLock;
+    {
+        OwnedLock gone;  // on the list and off it again before the fork
+        const std::lock_guard<OwnedLock> once(gone);
+    }
+    std::atomic<bool> held{false};
+    std::atomic<bool> letGo{false};
+    std::thread holder([&] {
+        const std::lock_guard<Lock> first(staticLock);
+        const std::lock_guard<OwnedLock> second(ownedLock);
+        held = true;
+        while (!letGo) std::this_thread::yield();
+    });
+    while (!held) std::this_thread::yield();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        remakeEveryLockInChild();
+        const bool free = staticLock.try_lock() && ownedLock.try_lock();
+        ::_exit(free ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a lock held at the fork was still held";
+    EXPECT_FALSE(staticLock.try_lock());  // the parent's holder still has it
+    letGo = true;
+    holder.join();
 }
 
 #endif

@@ -76,7 +76,8 @@ hostkit_tool_test(translate_without_key EXIT 2 STDERR "translate: no KEY given" 
 hostkit_tool_test(catalog_without_value EXIT 2 STDERR "--catalog needs a value" ARGS translate Open --catalog)
 hostkit_tool_test(catalog_empty EXIT 2 STDERR "--catalog needs a value" ARGS translate --catalog= Open)
 hostkit_tool_test(check_without_file EXIT 2 STDERR "check: no FILE given" ARGS check)
-hostkit_tool_test(log_without_text EXIT 2 STDERR "log: no TEXT given" ARGS log)
+hostkit_tool_test(log_without_text EXIT 2
+  STDERR "^hostkit: log: no TEXT given\nusage: hostkit log TEXT...\nRun \"hostkit help log\" for more.\n$" ARGS log)
 # A key the command line holds in another encoding than the system code page.
 hostkit_tool_test(non_ascii_key EXIT 2 STDERR "key \"R\\\\x[0-9A-F][0-9A-F].*\" has the byte 0x[89A-F][0-9A-F] at position 1"
   REJECT "Résumé\n" ARGS translate Résumé)
@@ -109,9 +110,10 @@ hostkit_tool_test(check_missing_file EXIT 1 STDOUT "^en.mo: .*: no problems\n$" 
 hostkit_tool_test(check_directory EXIT 1 STDERR "check: big: is a directory" ARGS check big)
 hostkit_tool_test(check_source_file EXIT 1 STDOUT "en.po: offset 0: magic number 0x[0-9a-f]+ is neither .*: not a catalogue; this is a catalogue's source \\(.po\\): compile it with msgfmt, e.g. msgfmt -o en.mo en.po\nen.po: not a catalogue the library accepts: 1 problem\n$"
   DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/toolCatalogs ARGS check en.po)
-# Keys arrive in the system code page: a UTF-8 msgid beyond ASCII is reached by none.
+# Keys arrive in the system code page: a UTF-8 msgid beyond ASCII is reached only by its
+# bytes read as that code page.
 hostkit_tool_test(check_utf8_msgid EXIT 1
-  STDOUT "utf8/en.mo: original 1: \"Caf\\\\xC3\\\\xA9\" holds bytes beyond ASCII in a catalogue whose charset is UTF-8: keys arrive in the system code page, so no key reaches it"
+  STDOUT "utf8/en.mo: original 1: \"Caf\\\\xC3\\\\xA9\" holds bytes beyond ASCII in a catalogue whose charset is UTF-8: keys arrive in the system code page, so the key a program writes for it does not reach it, only its UTF-8 bytes read as that code page"
   ARGS check utf8/en.mo)
 hostkit_tool_test(check_operand_like_an_option EXIT 1 STDERR "check: -x.mo: no such file" ARGS check -- -x.mo)
 
@@ -147,7 +149,7 @@ if(WIN32)
   target_link_libraries(toolStarter PRIVATE hostkit_warnings shell32)
   list(APPEND tool_streams_environment HOSTKIT_TOOL_STARTER=$<TARGET_FILE:toolStarter>)
 endif()
-foreach(case same_file missing_streams names)
+foreach(case same_file missing_streams names full_output log_line_ends)
   add_test(NAME tool.streams_${case}
     COMMAND ${CMAKE_COMMAND} -E env ${tool_streams_environment}
       ${HOSTKIT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/toolStreams.py ${case} ${CMAKE_CURRENT_BINARY_DIR}/toolStreams/${case}
@@ -155,13 +157,14 @@ foreach(case same_file missing_streams names)
   set_tests_properties(tool.streams_${case} PROPERTIES FIXTURES_REQUIRED "${HOSTKIT_TEST_FIXTURES}")
 endforeach()
 # Under wine every process logs to the one errors.txt of the prefix.
-set_tests_properties(tool.streams_missing_streams PROPERTIES RESOURCE_LOCK hostkit_error_log)
+set_tests_properties(tool.streams_missing_streams tool.streams_log_line_ends PROPERTIES RESOURCE_LOCK hostkit_error_log)
 
 # log: the texts land in errors.txt of the temporary directory, ended by "-eof-" at exit.
 set(log_directory ${CMAKE_CURRENT_BINARY_DIR}/toolLog)
 file(MAKE_DIRECTORY ${log_directory})
 hostkit_tool_test(log EXIT 0 STDOUT "errors.txt\n$" ENV TMPDIR=${log_directory}
   LOG "\nfirst report\nsecond report\n-eof-\n$" ARGS log "first report" "second report")
+
 if(NOT CMAKE_CROSSCOMPILING)
   # TMPDIR names the log's directory on POSIX only; wine keeps its own.
   hostkit_tool_test(log_unopenable EXIT 1 ENV TMPDIR=${log_directory}/missing

@@ -1,6 +1,7 @@
 """The hostkit tool as a process, where the files and streams it is handed are not the
 plain ones: an input that is also the output, standard streams the tool was started
-without, and names outside the system code page.
+without, an output that cannot be written, names outside the system code page, and the
+line ends of the tool's reports.
 
 usage: python3 toolStreams.py CASE DIRECTORY TOOL...
 TOOL is the command that runs the tool; under wine its last word is the .exe, which is
@@ -182,7 +183,34 @@ def names(tool):
     check(b"in-the-folder\r\n" in read(os.path.join(folder, "errors.txt")), "the log in the folder")
 
 
-CASES = {"same_file": same_file, "missing_streams": missing_streams, "names": names}
+def full_output(tool):
+    """A standard output that cannot be written (a full disk: /dev/full) fails the command,
+    which says why on standard error."""
+    shutil.copy(os.path.join(os.environ["HOSTKIT_TOOL_CATALOGS"], "en.mo"), "en.mo")
+    for arguments in (["translate", "Open"], ["check", "en.mo"], ["help"], ["help", "check"], ["--version"]):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run(tool.command + arguments, stdout=full, stderr=subprocess.PIPE)
+        stderr = result.stderr.decode("utf-8", "replace")
+        check(result.returncode == 1 and "standard output could not be written" in stderr,
+              f"{arguments}: status {result.returncode}, standard error {stderr!r}")
+
+
+def log_line_ends(tool):
+    """hostkit log writes each text as hostkit_log_line does: a CR LF in it is a line end,
+    not a CR and a line end of its own, and each text ends in exactly one CR LF."""
+    os.makedirs("log", exist_ok=True)
+    log = tool.log_path()
+    # TMPDIR names the log's folder on POSIX only; wine64 takes a TMPDIR for another folder.
+    env = None if tool.wine else dict(os.environ, TMPDIR=os.getcwd() + "/log")
+    status, _, stderr = tool.run(["log", "c\r\nd", "e"], env=env)
+    check(status == 0, f"log: {status} {stderr}")
+    text = read(log)
+    check(text.endswith(b"\r\nc\r\nd\r\ne\r\n-eof-\r\n"), f"the log ends {text[-40:]!r}")
+    check(b"\r\r" not in text, f"a doubled CR in the log: {text[-40:]!r}")
+
+
+CASES = {"same_file": same_file, "missing_streams": missing_streams, "names": names, "full_output": full_output,
+         "log_line_ends": log_line_ends}
 
 if __name__ == "__main__":
     case, directory, command = sys.argv[1], sys.argv[2], sys.argv[3:]

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <thread>
 #include <cstdint>
@@ -11,9 +12,34 @@
 #include <vector>
 
 #include "catalogTestSupport.h"
+#include "platform/exitWait.h"
+#include "platform/platformTestSeams.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
+
+// A reader stopped between the two steps of its entry: it has read the epoch but is not
+// counted yet. Then it counts itself, reads the selection as a translation does, and
+// leaves.
+class TranslatorTesting {
+public:
+    class StoppedReader {
+    public:
+        explicit StoppedReader(const Translator& translator)
+            : translator_(translator), counter_(translator.readerCounter()) {}
+        const MessageCatalog* enterAndRead() {
+            Translator::enter(counter_);
+            const Translator::Selection* held = translator_.selection.load();
+            return held != nullptr ? &held->catalog : nullptr;
+        }
+        void leave() { counter_.fetch_sub(1); }
+
+    private:
+        const Translator& translator_;
+        std::atomic<std::uint32_t>& counter_;
+    };
+};
+
 namespace {
 
 using test::catalogPath;
@@ -196,6 +222,71 @@ TEST(Translator, ATranslationEmptyBeforeItsFirstNulGivesTheKey) {
     removeFile(path);
 }
 
+// A converter that holds a translation inside its widening until the test lets it go.
+struct HeldWidening {
+    static std::atomic<bool> entered;
+    static std::atomic<bool> released;
+    static int widen(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
+                     platform::ConversionError* error) {
+        entered = true;
+        while (!released) std::this_thread::yield();
+        return platform::systemConverters().multiByteToWide(codePage, source, out, capacity, error);
+    }
+};
+std::atomic<bool> HeldWidening::entered{false};
+std::atomic<bool> HeldWidening::released{false};
+
+// A selection waits for a translation of the old catalogue however long it takes, here
+// well beyond the bound of the exit-time waits, and then frees the old record: it does
+// not give up, leaving the old catalogue allocated for good.
+TEST(Translator, ASelectionWaitsForASlowTranslationBeyondTheExitBound) {
+    Translator translator;
+    ASSERT_TRUE(translator.selectCatalog(catalogPath("en")));
+    platform::convertersForTesting().multiByteToWide = HeldWidening::widen;
+    std::wstring slow;
+    std::thread reader([&] { slow = translator.translate("Open", 1252); });
+    while (!HeldWidening::entered) std::this_thread::yield();
+    platform::convertersForTesting() = platform::systemConverters();  // only the held one waits
+    std::atomic<bool> selected{false};
+    std::thread selector([&] {
+        (void)translator.selectCatalog(catalogPath("ja"));
+        selected = true;
+    });
+    // Twice the bound, in steps: the selection must still be waiting for the reader.
+    for (int i = 0; i < 10 && !selected; ++i) std::this_thread::sleep_for(platform::kExitWait / 5);
+    EXPECT_FALSE(selected.load()) << "the selection gave up on the reader";
+    HeldWidening::released = true;
+    reader.join();
+    selector.join();
+    EXPECT_EQ(slow, L"Open (en)");
+    EXPECT_EQ(translator.currentLanguage(), "ja");
+    EXPECT_NE(translator.currentCatalog(), nullptr);
+}
+
+// The case one epoch flip per replacement misses: a reader reads the epoch before a
+// replacement, counts itself only after that replacement has seen its counter empty,
+// and so holds the new record. The next replacement must still wait for it.
+TEST(Translator, AReaderThatCountedItselfLateIsWaitedForByTheNextReplacement) {
+    Translator translator;
+    ASSERT_TRUE(translator.selectCatalog(catalogPath("en")));
+    TranslatorTesting::StoppedReader reader(translator);
+    ASSERT_TRUE(translator.selectCatalog(catalogPath("ja")));  // not held up: nobody counted
+    const MessageCatalog* held = reader.enterAndRead();
+    ASSERT_EQ(held, translator.currentCatalog());  // the record of the "ja" selection
+    std::atomic<bool> replaced{false};
+    std::thread selector([&] {
+        (void)translator.selectCatalog(catalogPath("ko"));
+        replaced = true;
+    });
+    // A bounded look: a replacement that does not wait is done within a load.
+    for (int i = 0; i < 20 && !replaced; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(replaced.load()) << "the record the reader holds was freed under it";
+    EXPECT_FALSE(held->find("Date:").empty());  // still there to read
+    reader.leave();
+    selector.join();
+    EXPECT_EQ(translator.currentLanguage(), "ko");
+}
+
 // --- the free translate on the process-wide translator ---------------------------------
 
 class ProcessTranslator : public testing::Test {
@@ -279,21 +370,23 @@ TEST_F(ProcessTranslator, TheEnglishCatalogueInEveryVariantGivesTheSameText) {
     }
 }
 
-// One thread alternates the selections of a Japanese and an English catalogue while
-// others translate: each translation is one selection's catalogue widened in that
-// selection's code page, or the key itself while a selection has dropped the old
-// catalogue and not yet loaded the new, never one's text in the other's code page.
+// One thread alternates the selections of a Japanese and an English catalogue, both of
+// which translate the key, while others translate: each translation is one selection's
+// catalogue widened in that selection's code page, never the key (a selection loads the
+// new catalogue before it replaces the old one) and never one's text in the other's code
+// page.
 TEST_F(ProcessTranslator, TranslationsRacingSelectionsPairEachCatalogueWithItsOwnCodePage) {
     const std::string japanese = "\x93\xFA\x95\x74";  // U+65E5 U+4ED8 in 932; four other characters in 1252
     const std::string english = "caf\xE9 \x82\xA0";   // U+00E9, U+201A, U+00A0 in 1252; not so in 932
     writeFile("race-ja.mo", buildCatalog({{"Word", japanese}}).bytes);
     writeFile("race-en.mo", buildCatalog({{"Word", english}}).bytes);
-    const std::wstring allowed[] = {toWide(japanese, 932), toWide(english, 1252), L"Word"};
+    const std::wstring allowed[] = {toWide(japanese, 932), toWide(english, 1252)};
     ASSERT_NE(toWide(japanese, 1252), allowed[0]);
     ASSERT_NE(toWide(english, 932), allowed[1]);
 
     constexpr int kSelections = 4000;
     constexpr int kTranslators = 4;
+    ASSERT_TRUE(processTranslator().selectCatalog("race-en.mo"));  // before the first translation
     std::atomic<bool> selecting{true};
     std::atomic<long> translations{0};
     std::atomic<long> garbled{0};

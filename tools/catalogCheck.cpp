@@ -297,18 +297,25 @@ void Checker::checkHashChains(std::uint64_t table) {
     }
 }
 
+// Neither entry is found by the key a program would write for it; each is found only by
+// a key that nobody means to write, which the message names.
 void Checker::checkReachable() {
     for (std::size_t i = 0; i < originals_.size(); ++i) {
         const CatalogString& original = originals_[i];
         if (!original.valid) continue;
         const std::string where = "original " + std::to_string(i);
-        if (original.text.find('\x04') != std::string::npos) {
-            problem("context", original.descriptor, where, quotedText(original.text) +
-                               " has a context (msgctxt): the library looks keys up without one, so no key reaches it");
+        const std::size_t separator = original.text.find('\x04');
+        if (separator != std::string::npos) {
+            problem("context", original.descriptor, where,
+                    quotedText(original.text) + " has a context (msgctxt), which the library never asks for: a key " +
+                        quotedText(original.text.substr(separator + 1)) +
+                        " does not reach it, only a key holding the context and its separator byte 0x04 as well");
         } else if (skipContextPrefix(original.text.c_str()) != original.text.c_str()) {
-            problem("context-tag", original.descriptor, where, quotedText(original.text) +
-                               " begins with a context tag, which the library removes from every key before the "
-                               "lookup: no key reaches it");
+            problem("context-tag", original.descriptor, where,
+                    quotedText(original.text) +
+                        " begins with a context tag, which the library removes from every key before the lookup: a key " +
+                        quotedText(original.text) + " does not reach it, only one with a second tag before it (" +
+                        quotedText("x|" + original.text) + ")");
         }
     }
 }
@@ -338,7 +345,8 @@ void Checker::checkCharset() {
 }
 
 // Keys reach the library in the system code page, never in UTF-8: in a catalogue
-// whose charset is UTF-8 an original with bytes beyond ASCII is found by no key.
+// whose charset is UTF-8 an original with bytes beyond ASCII is found only by a key that
+// spells its UTF-8 bytes in the system code page, which no program means to write.
 void Checker::checkUtf8Keys() {
     std::string charset;
     for (std::size_t i = 0; i < originals_.size() && i < translations_.size(); ++i) {
@@ -358,7 +366,8 @@ void Checker::checkUtf8Keys() {
         problem("utf8-key", original.descriptor, "original " + std::to_string(i),
                 quotedText(original.text) +
                     " holds bytes beyond ASCII in a catalogue whose charset is UTF-8: keys arrive in the system "
-                    "code page, so no key reaches it (keep msgids ASCII)");
+                    "code page, so the key a program writes for it does not reach it, only its UTF-8 bytes read "
+                    "as that code page (keep msgids ASCII)");
     }
     if (found > kListedPerKind) {
         problem("utf8-key", 0, "originals", counted(found - kListedPerKind, "more original") + " beyond ASCII");

@@ -20,7 +20,12 @@ int main(int argc, char** argv) {
     err.setf(std::ios::unitbuf);  // messages appear as they are written
     const int status = hostkit::runTool(arguments, out, err);
     out.flush();
-    // Output that never arrived is no success (a full disk, a closed pipe).
-    if (status == hostkit::kExitSuccess && !outBuffer.good()) return hostkit::kExitProblem;
+    // Output that never arrived is no success (a full disk, a closed pipe), and is said.
+    if (!outBuffer.good()) {
+        const bool command = !arguments.empty() && !arguments[0].empty() && arguments[0][0] != '-';
+        err << "hostkit: " << (command ? arguments[0] + ": " : std::string())
+            << "standard output could not be written\n";
+        if (status == hostkit::kExitSuccess) return hostkit::kExitProblem;
+    }
     return status;
 }

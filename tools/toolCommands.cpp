@@ -65,10 +65,18 @@ int commandUsageError(std::ostream& err, const ToolCommand& command, const std::
 
 bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
+int logUsage(std::ostream& err, const std::string& message) {
+    err << "hostkit: log: " << message << "\nusage: hostkit log TEXT...\n"
+        << "Run \"hostkit help log\" for more.\n";
+    return kExitUsage;
+}
+
 int runLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    if (line.operands.empty()) return usageError(err, "log: no TEXT given");
+    if (line.operands.empty()) return logUsage(err, "no TEXT given");
     (void)processEntry();  // as the host: its catalogue translates the header's words
-    for (const std::string& text : line.operands) *errorLog() << text << endLine;
+    // Each text exactly as hostkit_log_line writes it: with its line end in one write,
+    // which no other writer of the file can split, and a CR LF in it kept as one.
+    for (const std::string& text : line.operands) errorLog()->writeLine(text.c_str());
     // The path exactly, as the file was opened by (the narrow path loses on Windows what
     // the ANSI code page lacks).
     const std::string path = platform::nameOfNativePath(errorLog()->getNativePath());

@@ -5,7 +5,13 @@
  * 0), and the answer is the length of the whole result without its terminator, so an
  * answer >= capacity means out was too small. No exception ever crosses this interface:
  * a failure inside (memory exhaustion included) answers 0 and writes at most the
- * terminator. UTF-16 text is passed as arrays of uint16_t. */
+ * terminator. UTF-16 text is passed as arrays of uint16_t.
+ *
+ * Every function is thread-safe, and none is async-signal-safe: each may take a lock of
+ * the library (the entry object's, the translator's, the log's) or allocate memory, so a
+ * signal handler that calls one on a thread it interrupted inside the library (a crash
+ * handler that logs, say) can wait for ever on a lock that thread holds. A handler
+ * should note what happened and leave the report to ordinary code. */
 #ifndef HOSTKIT_HOSTKIT_H
 #define HOSTKIT_HOSTKIT_H
 
@@ -81,7 +87,9 @@ HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_wide(const char* text, size_t length,
 HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_narrow(const uint16_t* text, size_t length, uint32_t code_page,
                                                   char* out, size_t capacity);
 
-/* Writes text and a line end to the error log as one report. */
+/* Writes text and a line end to the error log as one report. A cancellation point for
+   POSIX threads: a cancellation pending when the report is written takes effect before
+   the call returns, the report whole and the log free for other threads. */
 HOSTKIT_API void HOSTKIT_CALL hostkit_log_line(hostkit_entry* entry, const char* text);
 
 /* The error log's full path (narrow text), with the same buffer conventions. */

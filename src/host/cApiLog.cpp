@@ -7,11 +7,15 @@
 #include "host/entry.h"
 #include "hostkit/hostkit.h"
 #include "log/logStream.h"
+#include "platform/platform.h"
 
 extern "C" {
 
 // The text and its line end go out as one write, so a report never mixes with what
-// another thread writes at the same time. A null text is no report at all.
+// another thread writes at the same time. A null text is no report at all. The call is a
+// cancellation point, as the write it makes would be without the library: the write
+// itself is never cut short (the log defers cancellation across it), and a cancellation
+// that came meanwhile takes effect once the report is whole and the log's lock free.
 void HOSTKIT_CALL hostkit_log_line(hostkit_entry*, const char* text) {
     if (text == nullptr) return;
     const hostkit::LogCall call;
@@ -19,6 +23,7 @@ void HOSTKIT_CALL hostkit_log_line(hostkit_entry*, const char* text) {
         (void)hostkit::processEntry();
         hostkit::errorLog()->writeLine(text);
     });
+    hostkit::platform::cancellationPoint();
 }
 
 size_t HOSTKIT_CALL hostkit_log_path(hostkit_entry*, char* out, size_t capacity) {

@@ -118,6 +118,7 @@ bool MessageCatalog::adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) 
 
     image = std::move(buffer);
     contents = CatalogView(image.get(), count, *byteSwapped);
+    hashTableDistrusted.store(false, std::memory_order_relaxed);
     stringCount = contents.stringCount();
     originalsOffset = contents.originalsOffset();
     translationsOffset = contents.translationsOffset();
@@ -142,14 +143,18 @@ bool MessageCatalog::hashTableServes() const noexcept {
 
 std::string_view MessageCatalog::find(std::string_view key) const noexcept {
     if (!image) return {};
-    // The hashing table serves when GNU would use it and it lies wholly in the image;
-    // otherwise (S <= 2, or a table past the end) the sorted originals do.
-    if (hashTableServes()) return probe(key);
+    // The hashing table serves when GNU would use it, it lies wholly in the image and it
+    // has not run longer than any table msgfmt writes; otherwise (S <= 2, a table past
+    // the end, a hostile one) the sorted originals do.
+    if (hashTableServes() && !hashTableDistrusted.load(std::memory_order_relaxed)) {
+        if (const std::optional<std::string_view> found = probe(key)) return *found;
+        hashTableDistrusted.store(true, std::memory_order_relaxed);
+    }
     return findByBinarySearch(key);
 }
 
 // The hashing-table search, on a table of hashSize > 2 slots that lies in the image.
-std::string_view MessageCatalog::probe(std::string_view key) const noexcept {
+std::optional<std::string_view> MessageCatalog::probe(std::string_view key) const noexcept {
     std::size_t keyLength = 0;
     const std::uint32_t hash = hashUpToNul(key, keyLength);
     key = key.substr(0, keyLength);
@@ -162,10 +167,15 @@ std::string_view MessageCatalog::probe(std::string_view key) const noexcept {
     // seen (or the sequence met an empty slot earlier), and further probes can only
     // revisit slots. A hostile table whose slots all name one string therefore costs N
     // probes, not S, and a table without an empty slot (or a step that cycles early)
-    // ends the search instead of looping.
-    for (std::uint32_t probes = hashSize < stringCount ? hashSize : stringCount; probes != 0; --probes) {
+    // ends the search instead of looping. And never more than kLongestProbe: a table
+    // whose strings all have slots of their own but no slot empty (slot i naming string
+    // i) would otherwise cost N probes for every key it lacks. The caller then asks the
+    // binary search.
+    const std::uint32_t sequence = hashSize < stringCount ? hashSize : stringCount;
+    const bool capped = sequence > kLongestProbe;
+    for (std::uint32_t probes = capped ? kLongestProbe : sequence; probes != 0; --probes) {
         const std::uint32_t entry = contents.word(hashOffset + 4 * std::uint64_t{slot});
-        if (entry == 0) return {};
+        if (entry == 0) return std::string_view();
         const std::uint32_t index = entry - 1;
         if (index < stringCount) {
             // The original up to its first NUL equals the key: it is at least as long (the
@@ -186,7 +196,8 @@ std::string_view MessageCatalog::probe(std::string_view key) const noexcept {
         // A slot naming no usable original is passed over like one that does not match.
         slot = slot >= hashSize - step ? slot - (hashSize - step) : slot + step;
     }
-    return {};
+    if (capped) return std::nullopt;
+    return std::string_view();
 }
 
 std::string_view MessageCatalog::findByBinarySearch(std::string_view key) const noexcept {

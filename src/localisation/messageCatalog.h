@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,13 +56,22 @@ public:
     // The view points into the image, where the string's terminating NUL follows it, and
     // stays valid while the catalogue lives.
     // Well-formed files give GNU gettext's answer: the hashing table when hashSize > 2,
-    // otherwise a binary search in strcmp order. No allocation; thread-safe.
+    // otherwise a binary search in strcmp order. No allocation; thread-safe. No lookup
+    // costs more than kLongestProbe probes and a binary search: a table with a probe
+    // sequence longer than that (none that msgfmt writes) is not used again, and from
+    // then on every key is looked up by the binary search.
     std::string_view find(std::string_view key) const noexcept;
 
     // The original string (the key) at index in the table of originals, up to its first
     // NUL (a plural entry's singular); an empty view past the end or for a descriptor
     // outside the image. Entry 0 of a well-formed catalogue is the header's empty key.
     std::string_view originalAt(std::uint32_t index) const noexcept;
+
+    // How many slots of the hashing table a lookup probes at most. msgfmt makes the table
+    // at least 4/3 the number of strings, so at least a quarter of its slots are empty,
+    // and a probe sequence meets as many taken slots in a row with a chance of about
+    // (3/4)^64, 1 in 10^8.
+    static constexpr std::uint32_t kLongestProbe = 64;
 
     bool loaded() const noexcept { return image != nullptr; }
     std::uint32_t imageSize() const noexcept { return static_cast<std::uint32_t>(contents.size()); }
@@ -79,7 +90,8 @@ private:
     // image whose table has more than 2 slots and lies wholly in it), and the binary
     // search over the originals, which answers empty without an image.
     bool hashTableServes() const noexcept;
-    std::string_view probe(std::string_view key) const noexcept;
+    // Nothing when the probe sequence ran on for kLongestProbe slots without an answer.
+    std::optional<std::string_view> probe(std::string_view key) const noexcept;
     std::string_view findByBinarySearch(std::string_view key) const noexcept;
 
     std::string_view translationAt(std::uint32_t index) const noexcept;
@@ -96,6 +108,8 @@ private:
     // The bytes read, in the file's byte order: every check of the search is made
     // against its size.
     CatalogView contents;
+    // Set once a probe sequence ran longer than kLongestProbe; never cleared.
+    mutable std::atomic<bool> hashTableDistrusted{false};
 };
 
 // GNU gettext's string hash (hashpjw in 32-bit arithmetic, as msgfmt computes it) over

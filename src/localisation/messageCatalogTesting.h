@@ -28,10 +28,16 @@ public:
     }
 
     // The hashing-table search alone: empty where find would not use the table (no
-    // image, 2 slots or fewer, a table that runs past the image).
+    // image, 2 slots or fewer, a table that runs past the image) and where its probe
+    // sequence runs longer than MessageCatalog::kLongestProbe.
     static std::string_view findByHash(const MessageCatalog& catalog, std::string_view key) noexcept {
-        if (!catalog.loaded()) return {};
-        return catalog.hashTableServes() ? catalog.probe(key) : std::string_view();
+        if (!catalog.loaded() || !catalog.hashTableServes()) return {};
+        return catalog.probe(key).value_or(std::string_view());
+    }
+
+    // Whether find has stopped using the hashing table.
+    static bool hashTableDistrusted(const MessageCatalog& catalog) noexcept {
+        return catalog.hashTableDistrusted.load();
     }
 
     // The binary search over the originals alone, whatever the hashing table; empty

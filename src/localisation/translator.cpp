@@ -38,7 +38,7 @@ struct TranslatorRelease {
     TranslatorRelease(const TranslatorRelease&) = delete;
     TranslatorRelease& operator=(const TranslatorRelease&) = delete;
     ~TranslatorRelease() {
-        if (Translator* translator = madeTranslator.ifMade()) translator->release();
+        if (Translator* translator = madeTranslator.ifMade()) translator->releaseAtExit();
     }
 };
 
@@ -47,6 +47,10 @@ TranslatorRelease translatorRelease;
 }  // namespace
 
 Translator& processTranslator() { return madeTranslator.get(); }
+
+void translatorAfterForkInChild() noexcept {
+    if (Translator* translator = madeTranslator.ifMade()) translator->forgetReadersInForkedChild();
+}
 
 std::string languageOfArgument(const std::string& argument) {
     const std::size_t n = argument.size();
@@ -60,9 +64,8 @@ std::string languageOfArgument(const std::string& argument) {
 // read until the translation no longer touches the catalogue's image.
 class Translator::Reading {
 public:
-    explicit Reading(const Translator& translator) noexcept
-        : counter(translator.readers[translator.readerEpoch.load() & 1U].count) {
-        counter.fetch_add(1);
+    explicit Reading(const Translator& translator) noexcept : counter(translator.readerCounter()) {
+        enter(counter);
     }
     ~Reading() { counter.fetch_sub(1); }
     Reading(const Reading&) = delete;
@@ -75,10 +78,13 @@ private:
 Translator::~Translator() { delete selection.load(); }
 
 void Translator::replaceSelection(Selection* replacement) noexcept {
-    // The waits are bounded (see exitWait.h): at exit a thread may have been stopped inside
-    // a selection or a translation. A selection that such a thread may still hold is kept,
-    // never freed under it.
-    const std::unique_lock<platform::Lock> lock = platform::lockAtExit(replacing);
+    // Outside exit the waits last as long as the translations: a selection that gave up
+    // would keep the old record for good. At exit they are bounded (see exitWait.h): a
+    // thread may have been stopped inside a selection or a translation, and a selection
+    // that such a thread may still hold is kept, never freed under it.
+    const bool bounded = exiting.load();
+    const std::unique_lock<platform::Lock> lock =
+        bounded ? platform::lockAtExit(replacing) : std::unique_lock<platform::Lock>(replacing);
     Selection* old = selection.exchange(replacement);
     if (old == nullptr) return;
     // A translation that holds old counted itself before the exchange, and stays counted
@@ -95,24 +101,39 @@ void Translator::replaceSelection(Selection* replacement) noexcept {
     // selection under the translation.
     for (int flip = 0; flip < 2; ++flip) {
         const std::uint32_t draining = readerEpoch.fetch_xor(1U) & 1U;
-        if (!platform::waitAtExit([&] { return readers[draining].count.load() == 0; })) return;
+        const auto drained = [&] { return readers[draining].count.load() == 0; };
+        if (!bounded) {
+            while (!drained()) std::this_thread::yield();
+        } else if (!platform::waitAtExit(drained)) {
+            return;
+        }
     }
     delete old;
 }
 
 bool Translator::selectCatalog(const std::string& argument) {
-    // The new strings first: a failure to copy the argument changes nothing.
+    // Everything new is made first: a failure to copy the argument changes nothing, and
+    // the old record serves every translation while the file loads.
     std::string newPath(argument);
     std::string newLanguage = languageOfArgument(argument);  // at most 2 characters: no allocation
+    std::unique_ptr<Selection> loaded;
+    bool outOfMemory = false;
+    if (!newPath.empty()) {
+        try {
+            loaded = std::make_unique<Selection>();
+            loaded->codePage = codePageForLanguage(newLanguage);
+            if (!loaded->catalog.load(newPath)) loaded.reset();
+        } catch (const std::bad_alloc&) {
+            loaded.reset();
+            outOfMemory = true;
+        }
+    }
     path.swap(newPath);
     language.swap(newLanguage);
-    replaceSelection(nullptr);
-    if (!path.empty()) {
-        auto candidate = std::make_unique<Selection>();
-        candidate->codePage = codePageForLanguage(language);
-        if (candidate->catalog.load(path)) replaceSelection(candidate.release());
-    }
-    return selection.load() != nullptr;
+    const bool held = loaded != nullptr;
+    replaceSelection(loaded.release());
+    if (outOfMemory) throw std::bad_alloc();
+    return held;
 }
 
 std::wstring Translator::translate(const std::string& key, std::uint32_t codePage) const {
@@ -190,6 +211,15 @@ void Translator::release() noexcept {
     replaceSelection(nullptr);
     std::string().swap(path);
     std::string().swap(language);
+}
+
+void Translator::releaseAtExit() noexcept {
+    exiting.store(true);
+    release();
+}
+
+void Translator::forgetReadersInForkedChild() noexcept {
+    for (ReaderCount& counter : readers) counter.count.store(0);
 }
 
 std::uint32_t codePageForLanguage(const std::string& language) {

@@ -24,11 +24,14 @@ public:
     // the code the argument gives (languageOfArgument), and a non-empty argument is
     // loaded as a catalogue (".mo" added where missing). Answers whether a catalogue is
     // held afterwards; a failed selection holds none. Throws only std::bad_alloc, and
-    // then holds no catalogue. The catalogue and the code page of its language are
-    // published together, as one record: translations running meanwhile finish on the
-    // record they started with, which is freed only after them, and never pair one
-    // selection's catalogue with another's code page. path and language are not guarded,
-    // so a selection must not overlap another selection or a reader of them.
+    // then holds no catalogue. The file is loaded before anything changes, and the
+    // catalogue and the code page of its language are then published together, as one
+    // record, in one step: a translation meanwhile finds the old record or the new one,
+    // never none, finishes on the record it started with, which is freed only after it,
+    // and never pairs one selection's catalogue with another's code page. The selection
+    // waits for those translations however long they take; only at exit (after
+    // releaseAtExit) is the wait bounded. path and language are not guarded, so a
+    // selection must not overlap another selection or a reader of them.
     bool selectCatalog(const std::string& argument);
 
     // The translation of key (context prefix already removed) by the current selection:
@@ -69,6 +72,14 @@ public:
     // that still read the catalogue before it frees it.
     void release() noexcept;
 
+    // The release at exit: from now on every wait for translations is bounded (see
+    // platform/exitWait.h), since the system may have ended a thread inside one.
+    void releaseAtExit() noexcept;
+
+    // In the child of a fork, where only the forking thread goes on: no translation of
+    // another thread is still counted. (Its lock is made anew with every other lock.)
+    void forgetReadersInForkedChild() noexcept;
+
     const MessageCatalog* currentCatalog() const noexcept {
         const Selection* held = selection.load();
         return held != nullptr ? &held->catalog : nullptr;
@@ -78,6 +89,7 @@ public:
 
 private:
     class Reading;
+    friend class TranslatorTesting;
 
     // What a successful selection publishes, in one piece: the loaded catalogue and the
     // code page its translations are widened in. Never changed once published.
@@ -103,6 +115,11 @@ private:
     // translation that may have seen it is still running.
     void replaceSelection(Selection* replacement) noexcept;
 
+    // The two steps of a translation's entry, apart so that a test can stop a reader
+    // between them: the counter the epoch names, and the count in it.
+    std::atomic<std::uint32_t>& readerCounter() const noexcept { return readers[readerEpoch.load() & 1U].count; }
+    static void enter(std::atomic<std::uint32_t>& counter) noexcept { counter.fetch_add(1); }
+
     // Translations count themselves in readers[readerEpoch] while they use the catalogue.
     // A replacement flips the epoch twice and each time waits for the counter that new
     // translations no longer enter to drain: a stream of translations never keeps it
@@ -117,7 +134,8 @@ private:
     std::atomic<std::uint32_t> readerEpoch{0};
 
     std::atomic<Selection*> selection{nullptr};  // owned; held only when its catalogue loaded
-    platform::Lock replacing;                    // one replacement at a time
+    platform::OwnedLock replacing;               // one replacement at a time
+    std::atomic<bool> exiting{false};            // waits are bounded from now on
     std::string path;                            // the last selection's argument
     std::string language;                        // empty or two characters
 };
@@ -127,6 +145,10 @@ private:
 // strings are released, before the error log closes (the whole exit order is stated in
 // log/logStream.cpp).
 Translator& processTranslator();
+
+// In the child of a fork: the process-wide translator, if made, forgets the translations
+// of the threads that did not go on (Translator::forgetReadersInForkedChild).
+void translatorAfterForkInChild() noexcept;
 
 // The language code of a selection argument: the argument itself when it has 2
 // characters; empty with 0 or 1; with 3 or more the two characters before a final

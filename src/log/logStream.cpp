@@ -12,7 +12,9 @@
 #include <new>
 #include <system_error>
 
+#include "localisation/translator.h"
 #include "log/logHeader.h"
+#include "log/logStreamTestSeams.h"
 #include "log/tempDirectory.h"
 #include "platform/exitWait.h"
 #include "platform/lock.h"
@@ -104,7 +106,8 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 //      (LogStream::close). The LogStream is retired (gRetired), for a writer still in
 //      the middle of a report; in the shared library it is freed when no log call is in
 //      flight (retiredLogsUnused), and then, last of all, what the runtime reserved at
-//      load (platform::releaseRuntimeReserves).
+//      load (platform::releaseRuntimeReserves). Without gCreation within the bound, the
+//      list is not touched: the closed log is kept off it, and nothing is freed.
 // Never destroyed, so usable at any time: the translator (in static storage; it answers
 // without a catalogue after a), the converter table (platform/converterTable.cpp), the
 // pool's slots (a conversion after closePool opens and closes its own descriptor), the
@@ -119,7 +122,8 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 // and exitRace.
 //
 // The locks (platform::Lock), what each guards, and what may be taken under it; none is
-// ever taken in the other order:
+// ever taken in the other order. All are on the one list that a forked child makes anew
+// (takeOverLogsAfterFork):
 //   makingEntry (host/entry.cpp): the entry object's construction, which selects a
 //     catalogue; under it makingTranslator and replacing.
 //   makingTranslator (localisation/translator.cpp): the translator's construction in
@@ -155,16 +159,17 @@ platform::NativePath logFileNativePath() {
 }  // namespace
 
 // In the child of a fork only the forking thread goes on: a lock another thread held at
-// the fork is never given back there, so the child's copies start unlocked (a mutex
-// nobody will ever unlock is made anew in place; nothing else refers to its state). The
-// log belongs to the parent: the child may add its reports but never ends it.
+// the fork is never given back there, nor a count of a translation it was in, nor a log
+// it was creating. So every lock of the library starts unlocked in the child (the one
+// list of them: platform/lock.h), the translator counts no reader, and no log is under
+// construction. The log belongs to the parent: the child may add its reports but never
+// ends it.
 void takeOverLogsAfterFork() {
-    new (&gCreation) platform::Lock;
-    for (LogStream* log = gRetired; log != nullptr; log = log->nextRetired) new (&log->writing) platform::Lock;
-    if (LogStream* live = gInstance.load()) {
-        new (&live->writing) platform::Lock;
-        live->inherited = true;
-    }
+    platform::remakeEveryLockInChild();
+    translatorAfterForkInChild();
+    gConstructingThread.store(0);
+    gUnderConstruction = nullptr;
+    if (LogStream* live = gInstance.load()) live->inherited = true;
 }
 
 LogInterface::~LogInterface() = default;
@@ -386,8 +391,12 @@ void destroyErrorLog() {
     const std::unique_lock<platform::Lock> lock = platform::lockAtExit(gCreation);
     if (LogStream* log = gInstance.exchange(nullptr)) {
         log->close();
-        log->nextRetired = gRetired;
-        gRetired = log;
+        // The list is the creation lock's: without the lock (its holder ended at exit, or
+        // is slow), the closed log stays off it, kept and never freed.
+        if (lock.owns_lock()) {
+            log->nextRetired = gRetired;
+            gRetired = log;
+        }
     }
     if (!lock.owns_lock() || !retiredLogsUnused()) return;
     while (LogStream* retired = gRetired) {
@@ -395,6 +404,14 @@ void destroyErrorLog() {
         delete retired;
     }
     platform::releaseRuntimeReserves();
+}
+
+platform::Lock& logCreationLockForTesting() { return gCreation; }
+
+std::size_t retiredLogCountForTesting() {
+    std::size_t count = 0;
+    for (const LogStream* log = gRetired; log != nullptr; log = log->nextRetired) ++count;
+    return count;
 }
 
 LogCall::LogCall() noexcept { gLogCallsInFlight.fetch_add(1); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -101,6 +102,7 @@ public:
 private:
     friend void destroyErrorLog();
     friend void takeOverLogsAfterFork();
+    friend std::size_t retiredLogCountForTesting();
 
     // The end marker: not asked for yet; owed by a close that could not wait for a writer;
     // claimed by the one who writes it.
@@ -124,7 +126,7 @@ private:
     std::FILE* file = nullptr;
     std::string path;
     platform::NativePath nativePath;
-    platform::Lock writing;  // held by every write and by the close sequence
+    platform::OwnedLock writing;  // held by every write and by the close sequence
     std::atomic<bool> closed{false};
     std::atomic<End> end{End::pending};
     // Whether the file ends at a line start whatever becomes of a write in progress, so

@@ -11,9 +11,7 @@
 #if !defined(_WIN32)
 #include <mutex>
 #endif
-#if !defined(NDEBUG)
 #include <atomic>
-#endif
 
 namespace hostkit::platform {
 
@@ -57,6 +55,14 @@ using SystemLock = std::mutex;
 // The interface of std::mutex, so std::lock_guard and std::unique_lock take it. Not
 // recursive. A debug build also records the holder, so that a function can assert the
 // lock its caller must hold: assert(lock.heldByCallingThread()).
+//
+// Every lock that has ever been taken is on one list, which remakeEveryLockInChild walks:
+// in the child of a fork only the forking thread goes on, so a lock another thread held
+// at that moment would never be given back there. A lock joins the list by its first
+// lock or try_lock (constant initialisation runs no code), and stays on it for the rest
+// of the process: a Lock lives in static storage, never destroyed. A lock inside an object
+// that is destroyed (a log, a translator of a test) is an OwnedLock, which leaves the list
+// as it goes.
 class Lock {
 public:
     constexpr Lock() noexcept = default;
@@ -64,10 +70,12 @@ public:
     Lock& operator=(const Lock&) = delete;
 
     void lock() {
+        enlist();
         system.lock();
         noteHolder(true);
     }
     bool try_lock() {  // NOLINT(readability-identifier-naming): the name std::unique_lock calls
+        enlist();
         if (!system.try_lock()) return false;
         noteHolder(true);
         return true;
@@ -82,7 +90,20 @@ public:
     bool heldByCallingThread() const noexcept { return holder.load(std::memory_order_relaxed) == currentThread(); }
 #endif
 
+protected:
+    // Off the list again, for a lock whose storage is about to go.
+    void delist() noexcept;
+
 private:
+    friend void remakeEveryLockInChild() noexcept;
+
+    void enlist() noexcept {
+        if (!listed.load(std::memory_order_acquire)) enlistSlowly();
+    }
+    void enlistSlowly() noexcept;
+    // Unlocked and held by nobody, whatever it was; its place on the list is kept.
+    void remake() noexcept;
+
 #if !defined(NDEBUG)
     void noteHolder(bool held) noexcept { holder.store(held ? currentThread() : 0, std::memory_order_relaxed); }
     std::atomic<std::uintptr_t> holder{0};
@@ -90,6 +111,21 @@ private:
     static void noteHolder(bool) noexcept {}
 #endif
     SystemLock system;
+    std::atomic<bool> listed{false};
+    Lock* nextListed = nullptr;  // changed only under the list's own guard (lockList.cpp)
 };
+
+// A Lock for an object that is destroyed: it leaves the list with it.
+class OwnedLock : public Lock {
+public:
+    constexpr OwnedLock() noexcept = default;
+    ~OwnedLock() { delist(); }
+    OwnedLock(const OwnedLock&) = delete;
+    OwnedLock& operator=(const OwnedLock&) = delete;
+};
+
+// In the child of a fork, before anything else runs there: every lock on the list is made
+// anew, unlocked. Not for any other moment: a lock a live thread holds must not be remade.
+void remakeEveryLockInChild() noexcept;
 
 }  // namespace hostkit::platform

@@ -101,8 +101,8 @@ void localTime(char (&out)[9]);
 // whole. Null on failure. Opening never blocks and the file is never handed to child
 // processes. Where the backend can, only a regular file is written (a FIFO or device at
 // path is a failure), a symbolic link at path is refused rather than followed, a file of
-// another user or with a second link is never written into, and a file it creates is
-// readable and writable by its owner only; where other programs may hold a file for a
+// another user or with a second link is never written into, and a file it creates or
+// takes over is readable and writable by its owner only; where other programs may hold a file for a
 // moment without sharing it (Windows), the open is tried again for about a second before
 // it fails.
 std::FILE* openLogFile(const NativePath& path, bool append);
@@ -136,6 +136,10 @@ public:
 private:
     int previous;
 };
+
+// A cancellation point (POSIX threads): a cancellation of the calling thread that is
+// pending now takes effect here, unwinding the thread. Nothing on Windows.
+void cancellationPoint();
 
 // Runs handler in the child process after every later fork (POSIX); nothing on Windows.
 void runInForkedChild(void (*handler)());

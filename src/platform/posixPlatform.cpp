@@ -71,11 +71,14 @@ enum class LogFileCheck { usable, replace, refuse };
 // A file we may write into is a regular file of this process's user with no other name:
 // one owned by someone else may be read by them, and one with a second link is someone's
 // file reached through a name they did not choose. Those two are replaced; anything that
-// is not a regular file (a FIFO, a device, a directory) is refused.
+// is not a regular file (a FIFO, a device, a directory) is refused. A usable file is made
+// the user's alone, as a new one is created: a log taken over from an earlier run must
+// not stay readable by others (or unwritable by its owner).
 LogFileCheck checkLogFile(int descriptor) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return LogFileCheck::refuse;
     if (status.st_uid != ::geteuid() || status.st_nlink != 1) return LogFileCheck::replace;
+    if ((status.st_mode & 07777) != 0600 && ::fchmod(descriptor, 0600) != 0) return LogFileCheck::refuse;
     return LogFileCheck::usable;
 }
 
@@ -97,6 +100,19 @@ int openCheckedLogFile(const std::string& path, bool append) {
         const int descriptor = openWithoutBlocking(path.c_str(), createFlags, 0600);
         if (descriptor < 0) {
             if (errno == EEXIST) continue;  // planted again after our unlink
+            // A file of ours that its mode keeps us from writing: made 0600 through a
+            // descriptor for reading, and then opened again.
+            if (errno == EACCES && (createFlags & O_EXCL) == 0) {
+                const int reading = openWithoutBlocking(path.c_str(), O_RDONLY);
+                if (reading < 0) return -1;
+                const LogFileCheck check = checkLogFile(reading);
+                closeQuietly(reading);
+                if (check == LogFileCheck::usable) continue;
+                if (check == LogFileCheck::refuse) return -1;
+                if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+                createFlags = O_WRONLY | O_APPEND | O_CREAT | O_EXCL;
+                continue;
+            }
             return -1;
         }
         switch (checkLogFile(descriptor)) {
@@ -171,6 +187,8 @@ CancellationDeferred::CancellationDeferred() : previous(PTHREAD_CANCEL_ENABLE) {
 }
 
 CancellationDeferred::~CancellationDeferred() { ::pthread_setcancelstate(previous, nullptr); }
+
+void cancellationPoint() { ::pthread_testcancel(); }
 
 void runInForkedChild(void (*handler)()) { ::pthread_atfork(nullptr, nullptr, handler); }
 

@@ -158,6 +158,8 @@ CancellationDeferred::CancellationDeferred() : previous(0) {}
 
 CancellationDeferred::~CancellationDeferred() = default;
 
+void cancellationPoint() {}
+
 void runInForkedChild(void (*)()) {}
 
 std::FILE* keptIfOnDisk(std::FILE* file) {
