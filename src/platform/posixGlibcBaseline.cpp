@@ -28,9 +28,11 @@ __asm__(".symver hostkitOldLxstat, __lxstat@GLIBC_2.2.5");
 int hostkitOldPthreadOnce(pthread_once_t* once, void (*routine)());
 int hostkitOldPthreadMutexTrylock(pthread_mutex_t* mutex);
 int hostkitOldPthreadKeyCreate(pthread_key_t* key, void (*destructor)(void*));
+void hostkitOldPthreadTestcancel();
 __asm__(".symver hostkitOldPthreadOnce, pthread_once@GLIBC_2.2.5");
 __asm__(".symver hostkitOldPthreadMutexTrylock, pthread_mutex_trylock@GLIBC_2.2.5");
 __asm__(".symver hostkitOldPthreadKeyCreate, __pthread_key_create@GLIBC_2.2.5");
+__asm__(".symver hostkitOldPthreadTestcancel, pthread_testcancel@GLIBC_2.2.5");
 
 constexpr int kStatVersion = 1;
 
@@ -44,6 +46,7 @@ int __wrap_pthread_mutex_trylock(pthread_mutex_t* mutex) { return hostkitOldPthr
 int __wrap___pthread_key_create(pthread_key_t* key, void (*destructor)(void*)) {
     return hostkitOldPthreadKeyCreate(key, destructor);
 }
+void __wrap_pthread_testcancel() { hostkitOldPthreadTestcancel(); }
 
 // std::random_device's source (2.36): the kernel's random bytes (getrandom, 2.25).
 std::uint32_t __wrap_arc4random() {
