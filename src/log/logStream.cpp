@@ -173,9 +173,23 @@ bool LogInterface::accepts(std::uint32_t) { return true; }
 
 LogStream::LogStream() : nativePath(logFileNativePath()) {
     const bool recreated = destroyedOnce();
-    file = platform::openLogFile(nativePath, recreated);
-    // Narrowing the path converts text, which may write to the log being created.
+    // Narrowing the path and making the header convert text, which may write to the log
+    // being created.
     UnderConstruction mark(this);
+    // The header is made before the file is opened and written with the opening, so that
+    // a replaced file is never left without it. What is written meanwhile (from inside a
+    // conversion of the header) is kept and goes first.
+    std::string start;
+    earlyWrites = &start;
+    try {
+        start += headerText(recreated);
+    } catch (...) {
+        earlyWrites = nullptr;
+        throw;
+    }
+    earlyWrites = nullptr;
+    platform::LogFileWrite started;
+    file = platform::openLogFile(nativePath, recreated, start, started);
     if (file == nullptr) {
         path = pathText(nativePath);
         // Through the C library's stream, not the standard library's: iostreams set up
@@ -186,12 +200,14 @@ LogStream::LogStream() : nativePath(logFileNativePath()) {
         std::fflush(stdout);
         return;
     }
-    // A header that cannot be finished (memory) leaves no open file behind.
+    atLineStart.store(started.landed > 0 ? started.endsLine : true);
+    lineBroken = !started.complete && !atLineStart.load();
+    if (!started.complete) failed = true;
+    // A path that cannot be narrowed (memory) leaves no open file behind.
     try {
-        writeHeader(*this, recreated);
         path = pathText(nativePath);
     } catch (...) {
-        std::fclose(file);
+        platform::closeLogFile(file);
         throw;
     }
 }
@@ -208,7 +224,7 @@ void LogStream::close() {
     const std::unique_lock<platform::Lock> lock = platform::lockAtExit(writing);
     if (lock.owns_lock()) {
         if (writeEndMarker() && file != nullptr) {
-            std::fclose(file);
+            platform::closeLogFile(file);
             file = nullptr;
         }
         return;
@@ -250,6 +266,10 @@ std::FILE* LogStream::getFile() { return file; }
 void LogStream::put(const char* data, std::size_t size, bool ownLine) {
     assert(writing.heldByCallingThread());
     std::FILE* target = getFile();
+    if (target == nullptr && earlyWrites != nullptr) {
+        earlyWrites->append(data, size);
+        return;
+    }
     if (target == nullptr || size == 0) return;
     const bool before = atLineStart.load(std::memory_order_relaxed);
     const bool startLine = lineBroken || (ownLine && !before);

@@ -135,6 +135,7 @@ private:
     std::atomic<bool> inherited{false};       // this is a forked child's copy
     std::atomic<bool> failed{false};
     LogStream* nextRetired = nullptr;  // the list of closed logs kept for late writers
+    std::string* earlyWrites = nullptr;  // while the header is made: what is written meanwhile
 };
 
 // The insertions: each writes its value and gives back the same stream.
