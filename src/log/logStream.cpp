@@ -31,7 +31,7 @@ std::atomic<bool> gDestroyedOnce{false};
 
 // Held while a log is created; the lock has constant initialisation and nothing to
 // destroy, so a use at exit still finds it.
-platform::Lock gCreation;
+platform::Lock gCreation{platform::EndedHolder::takenOver};
 
 // The logs destroyErrorLog has closed, guarded by gCreation. A thread may still hold one
 // (exit runs while other threads write), so they are kept until no call can hold one
@@ -130,6 +130,9 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 //     makingTranslator (the header translates) and the new log's writing.
 //   LogStream::writing: one per log, held by every write and by the end marker: the file
 //     and the line bookkeeping (put); nothing under it.
+// These two are taken over from a holder that has ended (platform::EndedHolder): what they
+// guard stays usable however far the holder got, and a log that froze its host for good
+// would be worse than one report lost. The others are waited for.
 // Without a lock: the instance pointers, the translator's selection and reader counters,
 // the pool's slots, and the close sequence's end-marker state (LogStream::End).
 #if defined(__GNUC__)
@@ -159,10 +162,10 @@ platform::NativePath logFileNativePath() {
 // nobody will ever unlock is made anew in place; nothing else refers to its state). The
 // log belongs to the parent: the child may add its reports but never ends it.
 void takeOverLogsAfterFork() {
-    new (&gCreation) platform::Lock;
-    for (LogStream* log = gRetired; log != nullptr; log = log->nextRetired) new (&log->writing) platform::Lock;
+    new (&gCreation) platform::Lock(platform::EndedHolder::takenOver);
+    for (LogStream* log = gRetired; log != nullptr; log = log->nextRetired) new (&log->writing) platform::Lock(platform::EndedHolder::takenOver);
     if (LogStream* live = gInstance.load()) {
-        new (&live->writing) platform::Lock;
+        new (&live->writing) platform::Lock(platform::EndedHolder::takenOver);
         live->inherited = true;
     }
 }
@@ -231,7 +234,7 @@ void LogStream::close() {
     }
     End expected = End::pending;
     end.compare_exchange_strong(expected, End::asked);
-    if (platform::threadHasEnded(holder.load())) {
+    if (writing.holderHasEnded()) {
         // Nobody will use the file again: the end marker goes past the lock the ended
         // thread held. The platform's write takes no lock of the runtime's.
         End asked = End::asked;
@@ -286,7 +289,6 @@ bool LogStream::writeIfOpen(const char* data, std::size_t size) {
     bool open;
     {
         const std::lock_guard<platform::Lock> lock(writing);
-        holder.store(platform::currentThread(), std::memory_order_relaxed);
         open = !closed.load();
         if (open) put(data, size);
     }

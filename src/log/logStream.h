@@ -124,14 +124,15 @@ private:
     std::FILE* file = nullptr;
     std::string path;
     platform::NativePath nativePath;
-    platform::Lock writing;  // held by every write and by the close sequence
+    // Held by every write and by the close sequence. A writer ended inside a write (the
+    // host's TerminateThread) leaves the file usable: the next writer takes the lock over.
+    platform::Lock writing{platform::EndedHolder::takenOver};
     std::atomic<bool> closed{false};
     std::atomic<End> end{End::pending};
     // Whether the file ends at a line start whatever becomes of a write in progress, so
     // that the close sequence can tell without the lock.
     std::atomic<bool> atLineStart{true};
     bool lineBroken = false;                  // under the lock: a write failed inside a line
-    std::atomic<std::uintptr_t> holder{0};    // the thread that took the lock last
     std::atomic<bool> inherited{false};       // this is a forked child's copy
     std::atomic<bool> failed{false};
     LogStream* nextRetired = nullptr;  // the list of closed logs kept for late writers
