@@ -97,6 +97,20 @@ TEST(LogFile, AFileThatCannotBeOpenedIsNamedOnStandardOutputAndNothingIsWritten)
     EXPECT_EQ(beside.size(), 2U) << "only the working directory and the collected output";
 }
 
+// The system's answer is made to say "a link" through the platform's seam, on a file that
+// is none: the decision alone, on every platform, whether or not the system at hand can
+// make such a link (wine shows no reparse point).
+TEST(LogFile, AFileTheSystemCallsALinkIsNeitherWrittenNorCut) {
+    const Directories dirs = directories();
+    const fs::path file = dirs.temporary / "errors.txt";
+    const std::string earlier = "someone's file\r\n";
+    writeBytes(file, earlier);
+    const ChildRun run = runChild(kChild, "seen-as-a-link", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "unable to open " + logPathIn(dirs.temporary));
+    EXPECT_EQ(readBytes(file), earlier);
+}
+
 TEST(LogFile, TheFirstUseReplacesTheFileOfAnEarlierRunAndNoUseLeavesItAlone) {
     const Directories dirs = directories();
     const fs::path file = dirs.temporary / "errors.txt";
