@@ -68,6 +68,51 @@ TEST(LogFileWindows, ATemporaryFolderInAnyScriptHoldsTheLogAndTheHostGetsItsExac
     }
 }
 
+// Every form of folder GetTempPathW answers (terminal servers and roaming profiles point
+// TEMP at a share) gives the log at exactly that folder. The control: GetTempPathW itself
+// answers each form as it was set. No share exists here, so a share's log cannot be
+// opened; its path is still exact, in the "unable to open" line and to the host.
+TEST(LogFileWindows, EveryFormOfTemporaryFolderHoldsTheLogAtExactlyThatFolder) {
+    const fs::path root = freshDirectory();
+    fs::create_directory(root / "work");
+    fs::create_directory(root / "drive");
+    fs::create_directory(root / "device");
+    const std::wstring device = L"\\\\?\\" + (root / "device").native();
+    const struct {
+        const char* what;
+        std::wstring folder;
+        bool exists;
+    } cases[] = {
+        {"drive", (root / "drive").native(), true},
+        {"device path", device, true},
+        {"share", L"\\\\fileserver\\users\\bob\\temp", false},
+        {"device path of a share", L"\\\\?\\UNC\\fileserver\\users\\bob\\temp", false},
+    };
+    for (const auto& c : cases) {
+        for (const wchar_t* name : {L"TMP", L"TEMP"}) ASSERT_EQ(_wputenv_s(name, c.folder.c_str()), 0);
+        wchar_t answered[MAX_PATH + 1];
+        const DWORD length = GetTempPathW(MAX_PATH + 1, answered);
+        ASSERT_EQ(std::wstring(answered, length), c.folder + L"\\") << c.what << ": the control";
+        const std::wstring file = c.folder + L"\\errors.txt";
+
+        const ChildRun host =
+            runChild(kHostChild, "wide-path-of-the-live-log", kInheritedTemporaryDirectory, root / "work");
+        ASSERT_EQ(host.status, 0) << c.what;
+        std::string printed = host.output;
+        const std::string unable = "unable to open " + fs::path(file).string();
+        if (!c.exists) {
+            ASSERT_EQ(printed.compare(0, unable.size(), unable), 0) << c.what << ": " << printed;
+            printed.erase(0, unable.size());
+            if (!printed.empty() && printed[0] == '\n') printed.erase(0, 1);
+        }
+        EXPECT_TRUE(printsWidePath(printed, std::u16string(file.begin(), file.end()))) << c.what;
+        if (c.exists) {
+            const fs::path where = root / (c.folder == device ? "device" : "drive") / "errors.txt";
+            EXPECT_EQ(readBytes(where).substr(0, 5), "Date:") << c.what << ": the log is there";
+        }
+    }
+}
+
 TEST(LogFileWindows, AFileHeldForAMomentWithoutSharingStillGetsTheLog) {
     const fs::path root = freshDirectory();
     fs::create_directories(root / "temp");

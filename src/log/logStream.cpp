@@ -148,8 +148,9 @@ __attribute__((constructor(101))) void registerDestroyErrorLog() {
 // temporary directory is taken from the current directory of the moment, so that the path
 // still names the file after the process changes directory.
 platform::NativePath logFileNativePath() {
-    const std::filesystem::path file = tempDirectory() + nativePath(kLogFileName);
-    if (file.is_absolute()) return file.native();
+    const platform::NativePath native = tempDirectory() + nativePath(kLogFileName);
+    if (platform::isAbsolutePath(native)) return native;
+    const std::filesystem::path file = native;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
     return error ? file.native() : absolute.native();

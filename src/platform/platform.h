@@ -55,6 +55,11 @@ using NativePath = std::filesystem::path::string_type;
 // The separator the platform puts between a directory and a file name.
 char directorySeparator();
 
+// Whether path names the same file whatever the current directory (and drive) is. On
+// Windows: a drive and a separator (C:\), or two separators first, as every form of a
+// share or a device path has (\\server\share, \\?\C:\, \\?\UNC\server\share).
+bool isAbsolutePath(const NativePath& path);
+
 // The user's temporary directory, ending in directorySeparator(); false when the
 // platform cannot say.
 bool temporaryDirectory(NativePath& directory);

@@ -130,6 +130,8 @@ int openCheckedLogFile(const std::string& path) {
 
 char directorySeparator() { return '/'; }
 
+bool isAbsolutePath(const NativePath& path) { return !path.empty() && path[0] == '/'; }
+
 bool temporaryDirectory(NativePath& directory) {
     const char* fromEnvironment = std::getenv("TMPDIR");
     directory = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : "/tmp";

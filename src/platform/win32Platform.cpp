@@ -23,6 +23,15 @@ namespace hostkit::platform {
 
 char directorySeparator() { return '\\'; }
 
+// The runtime's std::filesystem takes a share (\\server\share\) and every \\?\ path for
+// a relative one; made absolute, it would be put on the current drive.
+bool isAbsolutePath(const NativePath& path) {
+    const auto separator = [](wchar_t unit) { return unit == L'\\' || unit == L'/'; };
+    if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;
+    const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    return drive && path[1] == L':' && separator(path[2]);
+}
+
 // GetTempPathW answers the length it copied, or the size it needs when the buffer is too
 // small: one more call with that size reads a long path too. The wide form names the
 // folder whatever its script; the ANSI one loses what the code page lacks.
