@@ -127,6 +127,38 @@ TEST(LogFileWindows, AFileHeldForAMomentWithoutSharingStillGetsTheLog) {
     EXPECT_EQ(bytes.substr(offset), "written after the hold\r\n-eof-\r\n");
 }
 
+// The catalogue held without sharing for a moment at the first call (a scanner, an
+// installer) is waited for as the log's file is, and the run is translated; held longer
+// than that bound, it is given up and the key comes back as itself. The control: the plain
+// open of a file held so fails with a sharing violation.
+TEST(LogFileWindows, ACatalogueHeldForAMomentAtTheFirstCallIsStillRead) {
+    const fs::path root = freshDirectory();
+    for (const fs::path& directory : {root / "temp", root / "work"}) fs::create_directories(directory);
+    fs::copy_file(HOSTKIT_LOG_CATALOG, root / "work" / "en.mo");
+    const HANDLE held = CreateFileW((root / "work" / "en.mo").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const HANDLE second = CreateFileW((root / "work" / "en.mo").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
+    CloseHandle(held);
+    ASSERT_EQ(second, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "the control";
+
+    const struct {
+        const char* scenario;
+        const char* printed;
+    } cases[] = {
+        {"catalogue-held-50", "44 ed 61 3a"},        // "D\u00EDa:"
+        {"catalogue-held-1500", "44 61 74 65 3a"},  // "Date:", untranslated
+    };
+    for (const auto& c : cases) {
+        const ChildRun run = runChild(kPluginHostChild, c.scenario, root / "temp", root / "work");
+        ASSERT_EQ(run.status, 0) << c.scenario;
+        EXPECT_EQ(outputLines(run.output), std::vector<std::string>{c.printed}) << c.scenario;
+    }
+}
+
 TEST(LogFileWindows, AFileHeldLongerIsGivenUpAsAFileThatCannotBeOpened) {
     const fs::path root = freshDirectory();
     fs::create_directories(root / "temp");

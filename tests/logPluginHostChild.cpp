@@ -12,10 +12,16 @@
 // reused-writer-id      the same once, and then threads are made until one is given the
 //                       ended writer's ID; it lives on while the later report is made
 //
+// catalogue-held-MS    en.mo in the working directory is held without sharing for MS
+//                       milliseconds from before the first call, as a scanner holds a file;
+//                       then the translation of "Date:" is printed, each unit in hex
+//
 // Exit status 5: a report did not return in time; 7: no thread was given the ID.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +31,8 @@
 namespace {
 
 using LogLine = void (*)(hostkit_entry*, const char*);
+
+DWORD gHoldMilliseconds = 0;
 
 int twoCopies() {
     const HMODULE second = LoadLibraryW(L"hostkit2.dll");
@@ -112,6 +120,27 @@ int reusedWriterId() {
     return 7;
 }
 
+DWORD WINAPI closeAfter(void* held) {
+    Sleep(gHoldMilliseconds);
+    CloseHandle(static_cast<HANDLE>(held));
+    return 0;
+}
+
+int translateWhileTheCatalogueIsHeld(unsigned long milliseconds) {
+    const HANDLE held =
+        CreateFileW(L"en.mo", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return 3;
+    gHoldMilliseconds = milliseconds;
+    const HANDLE holder = CreateThread(nullptr, 0, closeAfter, held, 0, nullptr);
+    std::uint16_t units[16] = {};
+    const std::size_t length = hostkit_translate(hostkit_entry_get(), "Date:", units, 16);
+    for (std::size_t i = 0; i < length && i < 16; ++i) std::printf(i == 0 ? "%x" : " %x", units[i]);
+    std::printf("\n");
+    WaitForSingleObject(holder, INFINITE);
+    CloseHandle(holder);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,5 +153,7 @@ int main(int argc, char** argv) {
     if (scenario == "exit-at-first-report") exitAtFirstReport();
     if (scenario == "terminated-writer") return terminatedWriter();
     if (scenario == "reused-writer-id") return reusedWriterId();
+    if (scenario.rfind("catalogue-held-", 0) == 0)
+        return translateWhileTheCatalogueIsHeld(std::strtoul(scenario.c_str() + 15, nullptr, 10));
     return 2;
 }

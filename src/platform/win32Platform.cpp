@@ -99,17 +99,26 @@ bool heldByAnother(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Others may read and write the file while the log has it open, as with fopen. A reparse
-// point at the name (a symbolic link, a junction, a mount point) is opened itself, never
-// what it points to.
-HANDLE openRetrying(const NativePath& path, DWORD access, DWORD disposition) {
+// Tries open() again while another program holds the file without sharing it, within
+// the bound above.
+template <typename Open>
+HANDLE openedWhileNotHeld(Open&& open) {
     for (int attempt = 1;; ++attempt) {
-        const HANDLE handle = CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const HANDLE handle = open();
         if (handle != INVALID_HANDLE_VALUE) return handle;
         if (attempt == kOpenTries || !heldByAnother(GetLastError())) return INVALID_HANDLE_VALUE;
         Sleep(kRetryStepMilliseconds * static_cast<DWORD>(attempt));
     }
+}
+
+// Others may read and write the file while the log has it open, as with fopen. A reparse
+// point at the name (a symbolic link, a junction, a mount point) is opened itself, never
+// what it points to.
+HANDLE openRetrying(const NativePath& path, DWORD access, DWORD disposition) {
+    return openedWhileNotHeld([&] {
+        return CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    });
 }
 
 struct FileIdentity {
@@ -321,8 +330,27 @@ std::FILE* keptIfOnDisk(std::FILE* file) {
     return file;
 }
 
-// fopen itself, so names mean what they mean to the runtime.
-std::FILE* openRegularFileForReading(const char* path) { return keptIfOnDisk(std::fopen(path, "rb")); }
+// The narrow name as fopen takes it (code page 0), shared for reading and writing as fopen
+// shares it; a file another program holds for a moment (a scanner, an installer) is
+// waited for within the log's bound.
+std::FILE* openRegularFileForReading(const char* path) {
+    const HANDLE handle = openedWhileNotHeld([path] {
+        return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        _close(descriptor);
+        return nullptr;
+    }
+    return keptIfOnDisk(file);
+}
 
 std::int64_t fileLength(std::FILE* file) {
     return _filelengthi64(_fileno(file));  // -1 when it fails
