@@ -7,8 +7,8 @@
 //                       loaded as a plug-in that brings its own; both copies report in turn
 // exit-at-first-report  four threads start reporting and the main thread calls ExitProcess
 //                       at once, while the first report is still opening the file
-// terminated-writer     a writer of long reports is ended by TerminateThread, three times
-//                       over; each time a later report must return within five seconds
+// terminated-writer     a writer of reports is ended by TerminateThread, ten times over;
+//                       each time a later report must return within five seconds
 // reused-writer-id      the same once, and then threads are made until one is given the
 //                       ended writer's ID; it lives on while the later report is made
 //
@@ -57,8 +57,11 @@ DWORD WINAPI reportOnce(void*) {
     ExitProcess(0);
 }
 
-DWORD WINAPI writeLongReports(void*) {
-    const std::string report(1 << 20, 'w');
+// Reports short enough that the library makes them without the heap: a thread ended
+// inside an allocation would leave the heap's lock held, and the process could not even
+// start another thread.
+DWORD WINAPI writeReports(void*) {
+    const std::string report(400, 'w');
     for (;;) hostkit_log_line(nullptr, report.c_str());
 }
 
@@ -67,10 +70,10 @@ DWORD WINAPI waitForRelease(void* release) {
     return 0;
 }
 
-// A writer ended in the middle of its reports; answers its ID.
+// A writer ended in the middle of its reports, mostly inside one; answers its ID.
 DWORD endAWriter() {
     DWORD id = 0;
-    const HANDLE writer = CreateThread(nullptr, 0, writeLongReports, nullptr, 0, &id);
+    const HANDLE writer = CreateThread(nullptr, 0, writeReports, nullptr, 0, &id);
     Sleep(50);
     TerminateThread(writer, 1);
     WaitForSingleObject(writer, INFINITE);
@@ -93,7 +96,7 @@ bool aLaterReportReturns(const char* text) {
 
 int terminatedWriter() {
     hostkit_log_line(nullptr, "before the writers");
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 10; ++round) {
         endAWriter();
         if (!aLaterReportReturns("after an ended writer")) ExitProcess(5);
     }
