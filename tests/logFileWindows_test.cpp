@@ -99,11 +99,11 @@ TEST(LogFileWindows, EveryFormOfTemporaryFolderHoldsTheLogAtExactlyThatFolder) {
             runChild(kHostChild, "wide-path-of-the-live-log", kInheritedTemporaryDirectory, root / "work");
         ASSERT_EQ(host.status, 0) << c.what;
         std::string printed = host.output;
-        const std::string unable = "unable to open " + fs::path(file).string();
         if (!c.exists) {
-            ASSERT_EQ(printed.compare(0, unable.size(), unable), 0) << c.what << ": " << printed;
-            printed.erase(0, unable.size());
-            if (!printed.empty() && printed[0] == '\n') printed.erase(0, 1);
+            const std::size_t end = printed.find('\n');
+            ASSERT_NE(end, std::string::npos) << c.what;
+            EXPECT_TRUE(printsUnableToOpen(printed.substr(0, end + 1), c.folder)) << c.what;
+            printed.erase(0, end + 1);
         }
         EXPECT_TRUE(printsWidePath(printed, std::u16string(file.begin(), file.end()))) << c.what;
         if (c.exists) {
@@ -165,7 +165,7 @@ TEST(LogFileWindows, AFileHeldLongerIsGivenUpAsAFileThatCannotBeOpened) {
     fs::create_directories(root / "work");
     const ChildRun run = runChild(kWindowsChild, "held-2500", root / "temp", root / "work");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(root / "temp"));
+    EXPECT_TRUE(printsUnableToOpen(run.output, root / "temp"));
     EXPECT_EQ(readBytes(root / "temp" / "errors.txt"), "");
 }
 
@@ -222,7 +222,7 @@ Planted plantedFolders() {
 
 void expectRefusedAndUntouched(const Planted& planted, const ChildRun& run, const std::string& what) {
     EXPECT_EQ(run.status, 0) << what;
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(planted.temporary)) << what;
+    EXPECT_TRUE(printsUnableToOpen(run.output, planted.temporary)) << what;
     EXPECT_EQ(readBytes(planted.target), kSomeonesFile) << what;
 }
 
@@ -244,7 +244,7 @@ TEST(LogFileWindows, AFileTheSystemGivesASecondNameIsRefusedUntouched) {
     const Planted planted = plantedFolders();
     fs::copy_file(planted.target, planted.temporary / L"errors.txt");
     const ChildRun run = runChild(kChild, "seen-with-a-second-name", planted.temporary, planted.work);
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(planted.temporary));
+    EXPECT_TRUE(printsUnableToOpen(run.output, planted.temporary));
     EXPECT_EQ(readBytes(planted.temporary / L"errors.txt"), kSomeonesFile);
 }
 

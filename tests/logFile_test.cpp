@@ -89,7 +89,7 @@ TEST(LogFile, AFileThatCannotBeOpenedIsNamedOnStandardOutputAndNothingIsWritten)
     const ChildRun run = runChild(kChild, "reports", dirs.temporary, dirs.working);
     ASSERT_EQ(run.status, 0);
 
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(dirs.temporary));
+    EXPECT_TRUE(printsUnableToOpen(run.output, dirs.temporary));
     EXPECT_FALSE(fs::exists(dirs.temporary));
     EXPECT_TRUE(fs::is_empty(dirs.working));
     std::vector<fs::path> beside;
@@ -107,7 +107,7 @@ TEST(LogFile, AFileTheSystemCallsALinkIsNeitherWrittenNorCut) {
     writeBytes(file, earlier);
     const ChildRun run = runChild(kChild, "seen-as-a-link", dirs.temporary, dirs.working);
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(dirs.temporary));
+    EXPECT_TRUE(printsUnableToOpen(run.output, dirs.temporary));
     EXPECT_EQ(readBytes(file), earlier);
 }
 
@@ -151,7 +151,7 @@ TEST(LogFile, ALogThatCouldNotOpenItsFileStillCountsAsDestroyed) {
     const fs::path later = dirs.working / "errors.txt";
     const ChildRun run = runChild(kChild, "recreate-in-working-directory", dirs.temporary, dirs.working);
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(dirs.temporary));
+    EXPECT_TRUE(printsUnableToOpen(run.output, dirs.temporary));
 
     const std::string bytes = readBytes(later);
     std::size_t offset = 0;

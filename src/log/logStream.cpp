@@ -22,6 +22,8 @@ namespace hostkit {
 
 const char kLogFileName[] = "errors.txt";
 
+const char kUnableToOpenEnd[] = ": no report of this process is logged\n";
+
 void takeOverLogsAfterFork();
 
 namespace {
@@ -201,6 +203,7 @@ LogStream::LogStream() : nativePath(logFileNativePath()) {
         // storage) that an unload of the library does not give back.
         std::fputs("unable to open ", stdout);
         std::fwrite(path.data(), 1, path.size(), stdout);
+        std::fputs(kUnableToOpenEnd, stdout);
         std::fflush(stdout);
         return;
     }

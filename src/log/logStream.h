@@ -21,6 +21,10 @@ namespace hostkit {
 // The name of the log file in the temporary directory.
 extern const char kLogFileName[];
 
+// What follows the path in the line printed when the log file cannot be opened: the line
+// is a line of its own on the host's output, and says what it means for the reports.
+extern const char kUnableToOpenEnd[];
+
 // The abstract log, for code that holds a log by its base. The library itself writes
 // through LogStream's own operations and calls neither member.
 class LogInterface {
@@ -43,8 +47,8 @@ class LogStream : public LogInterface {
 public:
     // Opens the log file, replacing the file of an earlier run (or appending to it when
     // the log was destroyed before in this process), and writes the header. When the file
-    // cannot be opened, prints "unable to open " and the path on standard output; the
-    // stream then writes nothing, ever.
+    // cannot be opened, prints "unable to open ", the path and kUnableToOpenEnd on standard
+    // output; the stream then writes nothing, ever.
     LogStream();
 
     // The close sequence, if close has not run yet.
