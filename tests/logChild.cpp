@@ -49,6 +49,9 @@ platform::OpenedFileFacts seenWithASecondName(const platform::OpenedFileFacts& s
     return facts;
 }
 
+// The process ends once the file is open and checked, before anything is written to it.
+platform::OpenedFileFacts endingTheProcess(const platform::OpenedFileFacts&) { std::_Exit(0); }
+
 void writeToAFileSeenAs(platform::OpenedFileFactsFilter filter) {
     platform::openedFileFactsFilterForTesting() = filter;
     *errorLog() << "refused or written to a file of our own" << endLine;
@@ -227,6 +230,8 @@ int main(int argc, char** argv) {
         writeToAFileSeenAs(seenAsALink);
     } else if (scenario == "seen-with-a-second-name") {
         writeToAFileSeenAs(seenWithASecondName);
+    } else if (scenario == "ending-at-the-open") {
+        writeToAFileSeenAs(endingTheProcess);
     } else if (scenario == "nested") {
         writeDuringCreation();
     } else if (scenario == "nested-later") {

@@ -111,6 +111,17 @@ TEST(LogFile, AFileTheSystemCallsALinkIsNeitherWrittenNorCut) {
     EXPECT_EQ(readBytes(file), earlier);
 }
 
+// A process that ends once the earlier file is open for replacing, before the header is
+// there, leaves that file as it was: nothing is cut before the header is written.
+TEST(LogFile, AProcessEndedAtTheOpenLeavesTheEarlierFileAsItWas) {
+    const Directories dirs = directories();
+    const fs::path file = dirs.temporary / "errors.txt";
+    const std::string earlier = std::string(300, 'e') + "\r\n-eof-\r\n";
+    writeBytes(file, earlier);
+    ASSERT_EQ(runChild(kChild, "ending-at-the-open", dirs.temporary, dirs.working).status, 0);
+    EXPECT_EQ(readBytes(file), earlier);
+}
+
 TEST(LogFile, TheFirstUseReplacesTheFileOfAnEarlierRunAndNoUseLeavesItAlone) {
     const Directories dirs = directories();
     const fs::path file = dirs.temporary / "errors.txt";

@@ -150,7 +150,7 @@ __attribute__((constructor(101))) void registerDestroyErrorLog() {
 // temporary directory is taken from the current directory of the moment, so that the path
 // still names the file after the process changes directory.
 platform::NativePath logFileNativePath() {
-    const platform::NativePath native = tempDirectory() + nativePath(kLogFileName);
+    platform::NativePath native = tempDirectory() + nativePath(kLogFileName);
     if (platform::isAbsolutePath(native)) return native;
     const std::filesystem::path file = native;
     std::error_code error;

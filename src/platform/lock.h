@@ -69,7 +69,7 @@ private:
 class SystemLock : public std::mutex {
 public:
     constexpr explicit SystemLock(EndedHolder) noexcept {}
-    static bool holderHasEnded() noexcept { return false; }
+    bool holderHasEnded() const noexcept { return false; }
 };
 
 #endif
