@@ -63,6 +63,19 @@ if(WIN32)
     HOSTKIT_LOG_WINDOWS_CHILD="$<TARGET_FILE_NAME:logWindowsChild>")
   add_dependencies(logFileWindows_test logWindowsChild)
 
+  # logPluginHostChild is a host of plug-ins that each bring the library (a second copy as
+  # hostkit2.dll), and a host that ends or kills threads in the middle of their reports.
+  add_executable(logPluginHostChild logPluginHostChild.cpp testEnvironment.cpp)
+  target_link_libraries(logPluginHostChild PRIVATE hostkit::hostkit hostkit_warnings)
+  set_target_properties(logPluginHostChild PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  add_custom_command(TARGET logPluginHostChild POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:hostkit> $<TARGET_FILE_DIR:logPluginHostChild>
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:hostkit>
+      $<TARGET_FILE_DIR:logPluginHostChild>/hostkit2.dll)
+  target_compile_definitions(logFileWindows_test PRIVATE
+    HOSTKIT_LOG_PLUGIN_HOST_CHILD="$<TARGET_FILE_NAME:logPluginHostChild>")
+  add_dependencies(logFileWindows_test logPluginHostChild)
+
   # The same log under a system code page without U+00E9: wine takes the code page from
   # the locale, made here from the system's locale sources (Debian's "locales") and
   # handed to wine by cmake/wine-run.sh.

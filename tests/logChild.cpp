@@ -35,6 +35,29 @@ struct ExitTimeReporter {
 
 LogStream& tab(LogStream& log) { return log << '\t'; }
 
+// The system says the file at the log's name is a link (what a system without such links,
+// or wine, which shows none, cannot make), or that it has a second name.
+platform::OpenedFileFacts seenAsALink(const platform::OpenedFileFacts& system) {
+    platform::OpenedFileFacts facts = system;
+    facts.link = true;
+    return facts;
+}
+
+platform::OpenedFileFacts seenWithASecondName(const platform::OpenedFileFacts& system) {
+    platform::OpenedFileFacts facts = system;
+    facts.links = 2;
+    return facts;
+}
+
+// The process ends once the file is open and checked, before anything is written to it.
+platform::OpenedFileFacts endingTheProcess(const platform::OpenedFileFacts&) { std::_Exit(0); }
+
+void writeToAFileSeenAs(platform::OpenedFileFactsFilter filter) {
+    platform::openedFileFactsFilterForTesting() = filter;
+    *errorLog() << "refused or written to a file of our own" << endLine;
+    platform::openedFileFactsFilterForTesting() = nullptr;
+}
+
 void writeReports() {
     *errorLog() << "plain text" << endLine;
     *errorLog() << std::string("nul\0inside", 10) << endLine;
@@ -203,6 +226,12 @@ int main(int argc, char** argv) {
         writeReports();
     } else if (scenario == "threads") {
         writeFromThreads();
+    } else if (scenario == "seen-as-a-link") {
+        writeToAFileSeenAs(seenAsALink);
+    } else if (scenario == "seen-with-a-second-name") {
+        writeToAFileSeenAs(seenWithASecondName);
+    } else if (scenario == "ending-at-the-open") {
+        writeToAFileSeenAs(endingTheProcess);
     } else if (scenario == "nested") {
         writeDuringCreation();
     } else if (scenario == "nested-later") {

@@ -34,7 +34,7 @@ TEST(LogFilePosix, ASymbolicLinkAtTheFileNameIsNotFollowed) {
 
         const ChildRun run = runChild(kChild, "reports", temporary, working);
         ASSERT_EQ(run.status, 0);
-        EXPECT_EQ(run.output, "unable to open " + logPathIn(temporary));
+        EXPECT_TRUE(printsUnableToOpen(run.output, temporary));
         EXPECT_TRUE(fs::is_symlink(temporary / "errors.txt"));
         if (targetExists) {
             EXPECT_EQ(readBytes(target), "someone else's file\n");
@@ -136,7 +136,7 @@ TEST(LogFilePosix, AFifoAtTheFileNameIsUnableToOpenAndNeverWaitedOn) {
 
         const ChildRun run = runChild(kChild, "reports", temporary, temporary / "work", "timeout 20");
         EXPECT_EQ(run.status, 0) << "the child hung on the FIFO or failed";
-        EXPECT_EQ(run.output, "unable to open " + logPathIn(temporary));
+        EXPECT_TRUE(printsUnableToOpen(run.output, temporary));
         EXPECT_EQ(fs::status(logPathIn(temporary)).type(), fs::file_type::fifo);
         if (reader >= 0) {
             char byte = 0;
@@ -204,7 +204,7 @@ TEST(LogFilePosix, AFileOfAnotherUserInAStickyDirectoryIsUnableToOpen) {
     const ChildRun run =
         runChild(kChild, "reports", temporary, working, "setpriv --reuid=65534 --regid=65534 --clear-groups");
     ASSERT_EQ(run.status, 0) << "can the other user reach the test's programs?";
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(temporary));
+    EXPECT_TRUE(printsUnableToOpen(run.output, temporary));
     EXPECT_EQ(readBytes(logPathIn(temporary)), planted);
 }
 

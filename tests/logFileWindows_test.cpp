@@ -1,5 +1,7 @@
 // What only the Windows log file does: a temporary folder in any script, a file another
 // program holds for a moment, two instances of the host sharing one file.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@ namespace {
 const std::string kChild = HOSTKIT_LOG_CHILD;
 const std::string kHostChild = HOSTKIT_LOG_HOST_CHILD;
 const std::string kWindowsChild = HOSTKIT_LOG_WINDOWS_CHILD;
+const std::string kPluginHostChild = HOSTKIT_LOG_PLUGIN_HOST_CHILD;
 
 // Points the temporary directory of this process's children at directory by its wide
 // name, which no narrow text of the system code page may spell.
@@ -65,6 +68,51 @@ TEST(LogFileWindows, ATemporaryFolderInAnyScriptHoldsTheLogAndTheHostGetsItsExac
     }
 }
 
+// Every form of folder GetTempPathW answers (terminal servers and roaming profiles point
+// TEMP at a share) gives the log at exactly that folder. The control: GetTempPathW itself
+// answers each form as it was set. No share exists here, so a share's log cannot be
+// opened; its path is still exact, in the "unable to open" line and to the host.
+TEST(LogFileWindows, EveryFormOfTemporaryFolderHoldsTheLogAtExactlyThatFolder) {
+    const fs::path root = freshDirectory();
+    fs::create_directory(root / "work");
+    fs::create_directory(root / "drive");
+    fs::create_directory(root / "device");
+    const std::wstring device = L"\\\\?\\" + (root / "device").native();
+    const struct {
+        const char* what;
+        std::wstring folder;
+        bool exists;
+    } cases[] = {
+        {"drive", (root / "drive").native(), true},
+        {"device path", device, true},
+        {"share", L"\\\\fileserver\\users\\bob\\temp", false},
+        {"device path of a share", L"\\\\?\\UNC\\fileserver\\users\\bob\\temp", false},
+    };
+    for (const auto& c : cases) {
+        for (const wchar_t* name : {L"TMP", L"TEMP"}) ASSERT_EQ(_wputenv_s(name, c.folder.c_str()), 0);
+        wchar_t answered[MAX_PATH + 1];
+        const DWORD length = GetTempPathW(MAX_PATH + 1, answered);
+        ASSERT_EQ(std::wstring(answered, length), c.folder + L"\\") << c.what << ": the control";
+        const std::wstring file = c.folder + L"\\errors.txt";
+
+        const ChildRun host =
+            runChild(kHostChild, "wide-path-of-the-live-log", kInheritedTemporaryDirectory, root / "work");
+        ASSERT_EQ(host.status, 0) << c.what;
+        std::string printed = host.output;
+        if (!c.exists) {
+            const std::size_t end = printed.find('\n');
+            ASSERT_NE(end, std::string::npos) << c.what;
+            EXPECT_TRUE(printsUnableToOpen(printed.substr(0, end + 1), c.folder)) << c.what;
+            printed.erase(0, end + 1);
+        }
+        EXPECT_TRUE(printsWidePath(printed, std::u16string(file.begin(), file.end()))) << c.what;
+        if (c.exists) {
+            const fs::path where = root / (c.folder == device ? "device" : "drive") / "errors.txt";
+            EXPECT_EQ(readBytes(where).substr(0, 5), "Date:") << c.what << ": the log is there";
+        }
+    }
+}
+
 TEST(LogFileWindows, AFileHeldForAMomentWithoutSharingStillGetsTheLog) {
     const fs::path root = freshDirectory();
     fs::create_directories(root / "temp");
@@ -79,13 +127,45 @@ TEST(LogFileWindows, AFileHeldForAMomentWithoutSharingStillGetsTheLog) {
     EXPECT_EQ(bytes.substr(offset), "written after the hold\r\n-eof-\r\n");
 }
 
+// The catalogue held without sharing for a moment at the first call (a scanner, an
+// installer) is waited for as the log's file is, and the run is translated; held longer
+// than that bound, it is given up and the key comes back as itself. The control: the plain
+// open of a file held so fails with a sharing violation.
+TEST(LogFileWindows, ACatalogueHeldForAMomentAtTheFirstCallIsStillRead) {
+    const fs::path root = freshDirectory();
+    for (const fs::path& directory : {root / "temp", root / "work"}) fs::create_directories(directory);
+    fs::copy_file(HOSTKIT_LOG_CATALOG, root / "work" / "en.mo");
+    const HANDLE held = CreateFileW((root / "work" / "en.mo").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const HANDLE second = CreateFileW((root / "work" / "en.mo").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
+    CloseHandle(held);
+    ASSERT_EQ(second, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "the control";
+
+    const struct {
+        const char* scenario;
+        const char* printed;
+    } cases[] = {
+        {"catalogue-held-50", "44 ed 61 3a"},        // "D\u00EDa:"
+        {"catalogue-held-1500", "44 61 74 65 3a"},  // "Date:", untranslated
+    };
+    for (const auto& c : cases) {
+        const ChildRun run = runChild(kPluginHostChild, c.scenario, root / "temp", root / "work");
+        ASSERT_EQ(run.status, 0) << c.scenario;
+        EXPECT_EQ(outputLines(run.output), std::vector<std::string>{c.printed}) << c.scenario;
+    }
+}
+
 TEST(LogFileWindows, AFileHeldLongerIsGivenUpAsAFileThatCannotBeOpened) {
     const fs::path root = freshDirectory();
     fs::create_directories(root / "temp");
     fs::create_directories(root / "work");
     const ChildRun run = runChild(kWindowsChild, "held-2500", root / "temp", root / "work");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(root / "temp"));
+    EXPECT_TRUE(printsUnableToOpen(run.output, root / "temp"));
     EXPECT_EQ(readBytes(root / "temp" / "errors.txt"), "");
 }
 
@@ -102,6 +182,167 @@ TEST(LogFileWindows, AFileHeldLongerIsGivenUpAsAFileThatCannotBeOpened) {
 }
 
 std::string report(int i, const std::string& name) { return "report " + std::to_string(i) + " of " + name + "\r\n"; }
+
+// What the system itself says of the file at a name, the name's own link not followed.
+struct SystemSays {
+    bool opened = false;
+    bool reparsePoint = false;
+    DWORD links = 0;
+};
+
+SystemSays systemSaysOf(const fs::path& name) {
+    SystemSays says;
+    const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (handle == INVALID_HANDLE_VALUE) return says;
+    says.opened = GetFileInformationByHandle(handle, &information) != 0;
+    says.reparsePoint = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    says.links = information.nNumberOfLinks;
+    CloseHandle(handle);
+    return says;
+}
+
+struct Planted {
+    fs::path temporary;
+    fs::path work;
+    fs::path target;  // someone's file, outside the temporary folder
+};
+
+const std::string kSomeonesFile = "someone's own file\r\n";
+
+Planted plantedFolders() {
+    const fs::path root = freshDirectory();
+    Planted planted{root / "temp", root / "work", root / "someone" / "own.txt"};
+    for (const fs::path& directory : {planted.temporary, planted.work, planted.target.parent_path()})
+        fs::create_directories(directory);
+    writeBytes(planted.target, kSomeonesFile);
+    return planted;
+}
+
+void expectRefusedAndUntouched(const Planted& planted, const ChildRun& run, const std::string& what) {
+    EXPECT_EQ(run.status, 0) << what;
+    EXPECT_TRUE(printsUnableToOpen(run.output, planted.temporary)) << what;
+    EXPECT_EQ(readBytes(planted.target), kSomeonesFile) << what;
+}
+
+// A hard link wine does make: the control shows the system counting two names.
+TEST(LogFileWindows, AHardLinkAtTheLogsNameIsRefusedAndItsTargetKeepsItsBytes) {
+    const Planted planted = plantedFolders();
+    ASSERT_TRUE(CreateHardLinkW((planted.temporary / L"errors.txt").c_str(), planted.target.c_str(), nullptr));
+    const SystemSays control = systemSaysOf(planted.temporary / L"errors.txt");
+    ASSERT_TRUE(control.opened);
+    ASSERT_EQ(control.links, 2U) << "the system does not count the second name";
+
+    expectRefusedAndUntouched(planted, runChild(kChild, "reports", planted.temporary, planted.work), "hard link");
+    EXPECT_EQ(systemSaysOf(planted.target).links, 2U) << "both names are left";
+}
+
+// The same decision when the system's answer is made to say "a second name" through the
+// platform's seam: POSIX replaces such a file, Windows refuses it.
+TEST(LogFileWindows, AFileTheSystemGivesASecondNameIsRefusedUntouched) {
+    const Planted planted = plantedFolders();
+    fs::copy_file(planted.target, planted.temporary / L"errors.txt");
+    const ChildRun run = runChild(kChild, "seen-with-a-second-name", planted.temporary, planted.work);
+    EXPECT_TRUE(printsUnableToOpen(run.output, planted.temporary));
+    EXPECT_EQ(readBytes(planted.temporary / L"errors.txt"), kSomeonesFile);
+}
+
+// Where the system shows a symbolic link as a reparse point (Windows, not wine: the
+// control tells), the link is refused and its target keeps its bytes. Under wine the
+// decision is shown through the seam (LogFile.AFileTheSystemCallsALinkIsNeitherWrittenNorCut).
+TEST(LogFileWindows, ASymbolicLinkAtTheLogsNameIsRefusedWhereTheSystemShowsIt) {
+    const Planted planted = plantedFolders();
+    const fs::path link = planted.temporary / L"errors.txt";
+    if (!CreateSymbolicLinkW(link.c_str(), planted.target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        GTEST_SKIP() << "no symbolic link could be made here (" << GetLastError() << ")";
+    }
+    const SystemSays control = systemSaysOf(link);
+    if (!control.reparsePoint) GTEST_SKIP() << "the system shows the link as no reparse point (wine)";
+    expectRefusedAndUntouched(planted, runChild(kChild, "reports", planted.temporary, planted.work), "symbolic link");
+}
+
+std::vector<std::string> crLfLines(const std::string& bytes) {
+    std::vector<std::string> found;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        found.push_back(bytes.substr(start, end - start));
+    if (start != bytes.size()) found.push_back(bytes.substr(start));
+    return found;
+}
+
+// A plug-in host whose plug-ins each bring their own copy of the library: the second copy
+// appends after what the first wrote instead of replacing the file. The control: two
+// mutexes of one name in one process are one, as the copies rely on.
+TEST(LogFileWindows, ASecondCopyOfTheLibraryInOneProcessAppendsAndLosesNothingOfTheFirst) {
+    const HANDLE first = CreateMutexW(nullptr, FALSE, L"Local\\hostkit-test-control");
+    const HANDLE second = CreateMutexW(nullptr, FALSE, L"Local\\hostkit-test-control");
+    const DWORD secondError = GetLastError();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(secondError, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(second);
+    CloseHandle(first);
+
+    const fs::path root = freshDirectory();
+    for (const fs::path& directory : {root / "temp", root / "work"}) fs::create_directories(directory);
+    writeBytes(root / "temp" / "errors.txt", "the earlier run's log\r\n");
+    const ChildRun run = runChild(kPluginHostChild, "two-copies", root / "temp", root / "work");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+
+    const std::string bytes = readBytes(root / "temp" / "errors.txt");
+    std::size_t offset = 0;
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false)) << bytes;
+    const std::string firstReports = "plug-in A: report 1\r\nplug-in A: report 2\r\n";
+    ASSERT_EQ(bytes.substr(offset, firstReports.size()), firstReports) << bytes;
+    offset += firstReports.size();
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false)) << "the second copy's own header: " << bytes;
+    EXPECT_EQ(bytes.substr(offset), "plug-in B: report 1\r\nplug-in A: report 3\r\n-eof-\r\n-eof-\r\n");
+}
+
+// Four threads start reporting and the host exits at once, many times over: the earlier
+// file is either left as it was or replaced by one that starts with a whole header.
+TEST(LogFileWindows, AnExitDuringTheFirstReportLeavesTheEarlierFileOrAWholeHeader) {
+    const fs::path root = freshDirectory();
+    for (const fs::path& directory : {root / "temp", root / "work"}) fs::create_directories(directory);
+    const fs::path file = root / "temp" / "errors.txt";
+    const std::string earlier = "the earlier run's log\r\n-eof-\r\n";
+    int replaced = 0;
+    constexpr int kRuns = 12;
+    for (int i = 0; i < kRuns; ++i) {
+        writeBytes(file, earlier);
+        const ChildRun run = runChild(kPluginHostChild, "exit-at-first-report", root / "temp", root / "work");
+        ASSERT_EQ(run.status, 0);
+        const std::string bytes = readBytes(file);
+        if (bytes == earlier) continue;
+        std::size_t offset = 0;
+        EXPECT_TRUE(consumeHeader(bytes, offset, run, false)) << "run " << i << ": " << bytes.size() << " bytes";
+        ++replaced;
+    }
+    std::fprintf(stderr, "%d of %d runs replaced the file\n", replaced, kRuns);
+}
+
+// A host ends a writer with TerminateThread in the middle of its reports: a later report
+// still returns, and so it does when a new thread has been given the ended writer's ID.
+TEST(LogFileWindows, AWriterEndedInItsReportLeavesTheLogToTheOthers) {
+    for (const char* scenario : {"terminated-writer", "reused-writer-id"}) {
+        const fs::path root = freshDirectory() / scenario;
+        for (const fs::path& directory : {root / "temp", root / "work"}) fs::create_directories(directory);
+        const ChildRun run = runChild(kPluginHostChild, scenario, root / "temp", root / "work");
+        if (run.status == 7) {
+            std::fprintf(stderr, "%s: no thread was given the ended writer's ID\n", scenario);
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << scenario << (run.status == 5 ? ": a later report did not return" : "");
+        const std::vector<std::string> lines = crLfLines(readBytes(root / "temp" / "errors.txt"));
+        ASSERT_FALSE(lines.empty()) << scenario;
+        EXPECT_TRUE(lines.back() == "-eof-") << scenario << ": the end marker is last";
+        bool after = false;
+        for (const std::string& line : lines) after = after || line.rfind("after ", 0) == 0;
+        EXPECT_TRUE(after) << scenario << ": the later report is in the file";
+    }
+}
 
 // The first instance writes a few reports; the second starts, replaces the file and writes
 // its own, in turns with the first, which keeps writing through the handle it opened

@@ -89,12 +89,37 @@ TEST(LogFile, AFileThatCannotBeOpenedIsNamedOnStandardOutputAndNothingIsWritten)
     const ChildRun run = runChild(kChild, "reports", dirs.temporary, dirs.working);
     ASSERT_EQ(run.status, 0);
 
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(dirs.temporary));
+    EXPECT_TRUE(printsUnableToOpen(run.output, dirs.temporary));
     EXPECT_FALSE(fs::exists(dirs.temporary));
     EXPECT_TRUE(fs::is_empty(dirs.working));
     std::vector<fs::path> beside;
     for (const auto& entry : fs::directory_iterator(dirs.working.parent_path())) beside.push_back(entry.path().filename());
     EXPECT_EQ(beside.size(), 2U) << "only the working directory and the collected output";
+}
+
+// The system's answer is made to say "a link" through the platform's seam, on a file that
+// is none: the decision alone, on every platform, whether or not the system at hand can
+// make such a link (wine shows no reparse point).
+TEST(LogFile, AFileTheSystemCallsALinkIsNeitherWrittenNorCut) {
+    const Directories dirs = directories();
+    const fs::path file = dirs.temporary / "errors.txt";
+    const std::string earlier = "someone's file\r\n";
+    writeBytes(file, earlier);
+    const ChildRun run = runChild(kChild, "seen-as-a-link", dirs.temporary, dirs.working);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(printsUnableToOpen(run.output, dirs.temporary));
+    EXPECT_EQ(readBytes(file), earlier);
+}
+
+// A process that ends once the earlier file is open for replacing, before the header is
+// there, leaves that file as it was: nothing is cut before the header is written.
+TEST(LogFile, AProcessEndedAtTheOpenLeavesTheEarlierFileAsItWas) {
+    const Directories dirs = directories();
+    const fs::path file = dirs.temporary / "errors.txt";
+    const std::string earlier = std::string(300, 'e') + "\r\n-eof-\r\n";
+    writeBytes(file, earlier);
+    ASSERT_EQ(runChild(kChild, "ending-at-the-open", dirs.temporary, dirs.working).status, 0);
+    EXPECT_EQ(readBytes(file), earlier);
 }
 
 TEST(LogFile, TheFirstUseReplacesTheFileOfAnEarlierRunAndNoUseLeavesItAlone) {
@@ -137,7 +162,7 @@ TEST(LogFile, ALogThatCouldNotOpenItsFileStillCountsAsDestroyed) {
     const fs::path later = dirs.working / "errors.txt";
     const ChildRun run = runChild(kChild, "recreate-in-working-directory", dirs.temporary, dirs.working);
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "unable to open " + logPathIn(dirs.temporary));
+    EXPECT_TRUE(printsUnableToOpen(run.output, dirs.temporary));
 
     const std::string bytes = readBytes(later);
     std::size_t offset = 0;

@@ -101,6 +101,13 @@ std::string logPathIn(const fs::path& temporaryDirectory) {
     return temporaryDirectory.string() + platform::directorySeparator() + "errors.txt";
 }
 
+::testing::AssertionResult printsUnableToOpen(const std::string& output, const fs::path& temporaryDirectory) {
+    const std::string line = "unable to open " + logPathIn(temporaryDirectory) + ": no report of this process is logged";
+    if (output.empty() || output.back() != '\n' || outputLines(output) != std::vector<std::string>{line})
+        return ::testing::AssertionFailure() << "printed \"" << output << "\", not the line \"" << line << "\"";
+    return ::testing::AssertionSuccess();
+}
+
 ChildRun runChild(const std::string& program, const std::string& scenario, const fs::path& temporary,
                   const fs::path& working, const std::string& launcher) {
     const fs::path output = working.parent_path() / (scenario + ".stdout");

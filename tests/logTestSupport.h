@@ -24,6 +24,10 @@ void writeBytes(const fs::path& file, const std::string& bytes);
 // a trailing separator.
 std::string logPathIn(const fs::path& temporaryDirectory);
 
+// Checks that output is exactly the line a child prints when it cannot open the log
+// file in temporaryDirectory (the path as logPathIn spells it), with its line end.
+::testing::AssertionResult printsUnableToOpen(const std::string& output, const fs::path& temporaryDirectory);
+
 // The lines of a child's standard output, whatever line ends its runtime writes.
 std::vector<std::string> outputLines(const std::string& output);
 

@@ -176,6 +176,28 @@ TEST(PlatformOnce, ARoutineThatThrowsRunsAgainOnTheNextCall) {
     EXPECT_EQ(gThrowingRuns, 2);
 }
 
+// A thread that ends while it holds a lock, as a thread Windows or the host ends in the
+// middle of its work does: the lock then tells it, and a lock of the kind that is taken
+// over is taken by the next thread that waits for it; the other kind is only waited for.
+TEST(PlatformLock, AHolderThatEndedIsToldAndALockTakenOverFromItIsTaken) {
+    Lock takenOver(EndedHolder::takenOver);
+    Lock waitedFor(EndedHolder::waitedFor);
+    EXPECT_FALSE(takenOver.holderHasEnded()) << "a free lock";
+    std::thread([&] {
+        takenOver.lock();
+        waitedFor.lock();
+        EXPECT_FALSE(takenOver.holderHasEnded()) << "its holder is alive";
+    }).join();  // ends holding both
+    EXPECT_TRUE(takenOver.holderHasEnded());
+    EXPECT_TRUE(waitedFor.holderHasEnded());
+    EXPECT_FALSE(waitedFor.try_lock());
+    takenOver.lock();
+    EXPECT_FALSE(takenOver.holderHasEnded()) << "held by this thread now";
+    takenOver.unlock();
+    EXPECT_TRUE(takenOver.try_lock());
+    takenOver.unlock();
+}
+
 #endif
 
 }  // namespace

@@ -125,6 +125,12 @@ def strict(tool):
     write("bad.txt", b"ok\xff")
     status, _, stderr = convert(tool, "utf-8", "utf-8", "bad.txt", "-", "--strict")
     check(status == 1 and substituted(stderr) == 1, f"invalid UTF-8: {status} {stderr}")
+    # Pairs no double-byte code page defines: Windows converters put U+30FB (932) or "?"
+    # there, not U+FFFD, yet the pairs count as substituted on every platform.
+    write("pairs.txt", b"\x81\x7f\x85\x40")
+    for codePage, count in ((932, 2), (936, 1), (949, 2)):
+        status, _, stderr = convert(tool, codePage, 65001, "pairs.txt", "pairs-utf8.txt", "--strict")
+        check(status == 1 and substituted(stderr) == count, f"invalid pairs in {codePage}: {status} {stderr}")
     write("cut.txt", "東京".encode("cp932") + b"\x93")
     status, out, stderr = run(tool, "convert", "--from=932", "--to=65001", "--strict", "cut.txt")
     check(status == 1 and out.startswith("東京".encode("utf-8")), f"a cut lead byte: {status} {stderr}")

@@ -168,7 +168,7 @@ hostkit_tool_test(log EXIT 0 STDOUT "errors.txt\n$" ENV TMPDIR=${log_directory}
 if(NOT CMAKE_CROSSCOMPILING)
   # TMPDIR names the log's directory on POSIX only; wine keeps its own.
   hostkit_tool_test(log_unopenable EXIT 1 ENV TMPDIR=${log_directory}/missing
-    STDOUT "^unable to open .*/missing/errors.txt\n$" STDERR "log: the log file \".*/missing/errors.txt\" cannot be opened"
+    STDOUT "^unable to open .*/missing/errors.txt: no report of this process is logged\n$" STDERR "log: the log file \".*/missing/errors.txt\" cannot be opened"
     ARGS log "lost report")
   # Writes that fail for real, as on a full disk: a file size limit of 0 with SIGXFSZ
   # ignored makes every write of the log answer EFBIG.

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "platform/invalidInput.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
@@ -68,7 +70,11 @@ private:
     std::uint64_t substitutions(const std::string& run, const std::wstring& wide, const std::string& out) const {
         const auto replacements = static_cast<std::uint64_t>(std::count(wide.begin(), wide.end(), kReplacement));
         const std::uint64_t genuine = std::min(replacements, occurrences(run, replacementBytes_));
-        std::uint64_t substituted = replacements - genuine;
+        // Where the system tells invalid input apart itself, it says what was substituted
+        // on widening; elsewhere every U+FFFD not read from the code page's own encoding of
+        // it was.
+        const std::optional<std::uint64_t> invalid = platform::invalidCharacters(from_, run);
+        std::uint64_t substituted = invalid ? *invalid : replacements - genuine;
         if (toWide(out, to_) == wide) return substituted;
         // Something did not come back: find out which characters, one by one.
         for (std::size_t i = 0; i < wide.size();) {

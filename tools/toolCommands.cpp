@@ -81,7 +81,6 @@ int runLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // the ANSI code page lacks).
     const std::string path = platform::nameOfNativePath(errorLog()->getNativePath());
     if (errorLog()->getFile() == nullptr) {
-        out << '\n';  // ends the library's own "unable to open" line
         err << "hostkit: log: the log file " << quotedText(path, std::string::npos) << " cannot be opened\n";
         return kExitProblem;
     }

@@ -81,7 +81,9 @@ HOSTKIT_API size_t HOSTKIT_CALL hostkit_catalog_key(hostkit_entry* entry, size_t
    number of bytes a unit: the result is the system's whole conversion for every code page
    it knows, also those of more than three bytes a unit (UTF-7, GB18030, ISO-2022).
    out may overlap text, in any arrangement and for every code page: the answer and the
-   buffer's content are then exactly what separate buffers give. */
+   buffer's content are then exactly what separate buffers give. Both stop at the first
+   NUL of the text (the rest is not converted), except hostkit_to_narrow to code page
+   65001, which drops NUL units and converts the units after them. */
 HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_wide(const char* text, size_t length, uint32_t code_page,
                                                 uint16_t* out, size_t capacity);
 HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_narrow(const uint16_t* text, size_t length, uint32_t code_page,

@@ -91,7 +91,7 @@ bool writeOsDescription(LogStream& log) {
 
 // Put together first and written in one piece, so that another process sharing the file
 // cannot put its reports between the header's lines.
-void writeHeader(LogStream& log, bool recreated) {
+std::string headerText(bool recreated) {
     char buffer[9];
     std::string header = toNarrow(translate("Date:"), kAnsiCodePage);
     platform::localDate(buffer);
@@ -105,7 +105,7 @@ void writeHeader(LogStream& log, bool recreated) {
     header.append(75, '-');  // the separator line
     header += '\n';
     if (recreated) header += "Warning: the LogStream has been destroyed once\n";
-    log << header;
+    return header;
 }
 
 }  // namespace hostkit

@@ -9,13 +9,14 @@ namespace hostkit {
 
 class LogStream;
 
-// "Date:" and the local date, " Time:" and the local time (both words translated); the
-// operating-system line; the separator; and, in a log re-created after its destruction,
-// the line "Warning: the LogStream has been destroyed once".
-void writeHeader(LogStream& log, bool recreated);
+// The header's text, line ends as "\n": "Date:" and the local date, " Time:" and the
+// local time (both words translated); the operating-system line; the separator; and, in a
+// log re-created after its destruction, the line "Warning: the LogStream has been
+// destroyed once".
+std::string headerText(bool recreated);
 
 // Writes the operating-system line and its line end and answers true, or writes nothing
-// and answers false when the system cannot be described. writeHeader does not call it:
+// and answers false when the system cannot be described. headerText does not call it:
 // it puts the same line (osLine) into its one piece.
 bool writeOsDescription(LogStream& log);
 

@@ -24,6 +24,8 @@ namespace hostkit {
 
 const char kLogFileName[] = "errors.txt";
 
+const char kUnableToOpenEnd[] = ": no report of this process is logged\n";
+
 void takeOverLogsAfterFork();
 
 namespace {
@@ -33,7 +35,7 @@ std::atomic<bool> gDestroyedOnce{false};
 
 // Held while a log is created; the lock has constant initialisation and nothing to
 // destroy, so a use at exit still finds it.
-platform::Lock gCreation;
+platform::Lock gCreation{platform::EndedHolder::takenOver};
 
 // The logs destroyErrorLog has closed, guarded by gCreation. A thread may still hold one
 // (exit runs while other threads write), so they are kept until no call can hold one
@@ -134,6 +136,9 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 //     makingTranslator (the header translates) and the new log's writing.
 //   LogStream::writing: one per log, held by every write and by the end marker: the file
 //     and the line bookkeeping (put); nothing under it.
+// These two are taken over from a holder that has ended (platform::EndedHolder): what they
+// guard stays usable however far the holder got, and a log that froze its host for good
+// would be worse than one report lost. The others are waited for.
 // Without a lock: the instance pointers, the translator's selection and reader counters,
 // the pool's slots, and the close sequence's end-marker state (LogStream::End).
 #if defined(__GNUC__)
@@ -149,8 +154,9 @@ __attribute__((constructor(101))) void registerDestroyErrorLog() {
 // temporary directory is taken from the current directory of the moment, so that the path
 // still names the file after the process changes directory.
 platform::NativePath logFileNativePath() {
-    const std::filesystem::path file = tempDirectory() + nativePath(kLogFileName);
-    if (file.is_absolute()) return file.native();
+    platform::NativePath native = tempDirectory() + nativePath(kLogFileName);
+    if (platform::isAbsolutePath(native)) return native;
+    const std::filesystem::path file = native;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
     return error ? file.native() : absolute.native();
@@ -178,9 +184,23 @@ bool LogInterface::accepts(std::uint32_t) { return true; }
 
 LogStream::LogStream() : nativePath(logFileNativePath()) {
     const bool recreated = destroyedOnce();
-    file = platform::openLogFile(nativePath, recreated);
-    // Narrowing the path converts text, which may write to the log being created.
+    // Narrowing the path and making the header convert text, which may write to the log
+    // being created.
     UnderConstruction mark(this);
+    // The header is made before the file is opened and written with the opening, so that
+    // a replaced file is never left without it. What is written meanwhile (from inside a
+    // conversion of the header) is kept and goes first.
+    std::string start;
+    earlyWrites = &start;
+    try {
+        start += headerText(recreated);
+    } catch (...) {
+        earlyWrites = nullptr;
+        throw;
+    }
+    earlyWrites = nullptr;
+    platform::LogFileWrite started;
+    file = platform::openLogFile(nativePath, recreated, start, started);
     if (file == nullptr) {
         path = pathText(nativePath);
         // Through the C library's stream, not the standard library's: iostreams set up
@@ -188,15 +208,18 @@ LogStream::LogStream() : nativePath(logFileNativePath()) {
         // storage) that an unload of the library does not give back.
         std::fputs("unable to open ", stdout);
         std::fwrite(path.data(), 1, path.size(), stdout);
+        std::fputs(kUnableToOpenEnd, stdout);
         std::fflush(stdout);
         return;
     }
-    // A header that cannot be finished (memory) leaves no open file behind.
+    atLineStart.store(started.landed > 0 ? started.endsLine : true);
+    lineBroken = !started.complete && !atLineStart.load();
+    if (!started.complete) failed = true;
+    // A path that cannot be narrowed (memory) leaves no open file behind.
     try {
-        writeHeader(*this, recreated);
         path = pathText(nativePath);
     } catch (...) {
-        std::fclose(file);
+        platform::closeLogFile(file);
         throw;
     }
 }
@@ -213,14 +236,14 @@ void LogStream::close() {
     const std::unique_lock<platform::Lock> lock = platform::lockAtExit(writing);
     if (lock.owns_lock()) {
         if (writeEndMarker() && file != nullptr) {
-            std::fclose(file);
+            platform::closeLogFile(file);
             file = nullptr;
         }
         return;
     }
     End expected = End::pending;
     end.compare_exchange_strong(expected, End::asked);
-    if (platform::threadHasEnded(holder.load())) {
+    if (writing.holderHasEnded()) {
         // Nobody will use the file again: the end marker goes past the lock the ended
         // thread held. The platform's write takes no lock of the runtime's.
         End asked = End::asked;
@@ -255,6 +278,10 @@ std::FILE* LogStream::getFile() { return file; }
 void LogStream::put(const char* data, std::size_t size, bool ownLine) {
     assert(writing.heldByCallingThread());
     std::FILE* target = getFile();
+    if (target == nullptr && earlyWrites != nullptr) {
+        earlyWrites->append(data, size);
+        return;
+    }
     if (target == nullptr || size == 0) return;
     const bool before = atLineStart.load(std::memory_order_relaxed);
     const bool startLine = lineBroken || (ownLine && !before);
@@ -271,7 +298,6 @@ bool LogStream::writeIfOpen(const char* data, std::size_t size) {
     bool open;
     {
         const std::lock_guard<platform::Lock> lock(writing);
-        holder.store(platform::currentThread(), std::memory_order_relaxed);
         open = !closed.load();
         if (open) put(data, size);
     }

@@ -22,6 +22,10 @@ namespace hostkit {
 // The name of the log file in the temporary directory.
 extern const char kLogFileName[];
 
+// What follows the path in the line printed when the log file cannot be opened: the line
+// is a line of its own on the host's output, and says what it means for the reports.
+extern const char kUnableToOpenEnd[];
+
 // The abstract log, for code that holds a log by its base. The library itself writes
 // through LogStream's own operations and calls neither member.
 class LogInterface {
@@ -44,8 +48,8 @@ class LogStream : public LogInterface {
 public:
     // Opens the log file, replacing the file of an earlier run (or appending to it when
     // the log was destroyed before in this process), and writes the header. When the file
-    // cannot be opened, prints "unable to open " and the path on standard output; the
-    // stream then writes nothing, ever.
+    // cannot be opened, prints "unable to open ", the path and kUnableToOpenEnd on standard
+    // output; the stream then writes nothing, ever.
     LogStream();
 
     // The close sequence, if close has not run yet.
@@ -126,17 +130,19 @@ private:
     std::FILE* file = nullptr;
     std::string path;
     platform::NativePath nativePath;
-    platform::OwnedLock writing;  // held by every write and by the close sequence
+    // Held by every write and by the close sequence. A writer ended inside a write (the
+    // host's TerminateThread) leaves the file usable: the next writer takes the lock over.
+    platform::OwnedLock writing{platform::EndedHolder::takenOver};
     std::atomic<bool> closed{false};
     std::atomic<End> end{End::pending};
     // Whether the file ends at a line start whatever becomes of a write in progress, so
     // that the close sequence can tell without the lock.
     std::atomic<bool> atLineStart{true};
     bool lineBroken = false;                  // under the lock: a write failed inside a line
-    std::atomic<std::uintptr_t> holder{0};    // the thread that took the lock last
     std::atomic<bool> inherited{false};       // this is a forked child's copy
     std::atomic<bool> failed{false};
     LogStream* nextRetired = nullptr;  // the list of closed logs kept for late writers
+    std::string* earlyWrites = nullptr;  // while the header is made: what is written meanwhile
 };
 
 // The insertions: each writes its value and gives back the same stream.

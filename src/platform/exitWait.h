@@ -35,10 +35,16 @@ bool waitAtExit(Done&& done) {
     return true;
 }
 
-// The lock, owned when it could be had within kExitWait.
+// The lock, owned when it could be had within kExitWait. A holder that has ended (the
+// system ended it at exit in the middle of its work) never gives it back: the wait stops
+// as soon as that is seen, looked at now and then since the look asks the system.
 inline std::unique_lock<Lock> lockAtExit(Lock& lock) {
+    constexpr unsigned kTriesBetweenLooks = 64;
     std::unique_lock<Lock> held(lock, std::defer_lock);
-    (void)waitAtExit([&] { return held.try_lock(); });
+    unsigned tries = 0;
+    (void)waitAtExit([&] {
+        return held.try_lock() || (++tries % kTriesBetweenLooks == 0 && lock.holderHasEnded());
+    });
     return held;
 }
 

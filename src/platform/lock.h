@@ -18,22 +18,30 @@ namespace hostkit::platform {
 // The calling thread, as a number no other live thread has; never 0.
 std::uintptr_t currentThread() noexcept;
 
-// Whether the thread that currentThread() named so has ended. At exit Windows ends a
-// process's other threads, wherever they are, before a DLL's exit code runs. A POSIX
-// thread is never ended while it holds a log's write lock, the one place that asks
-// (cancellation is deferred across a write), so the answer there is always false.
-bool threadHasEnded(std::uintptr_t thread) noexcept;
+// What a lock does when the thread holding it has ended without giving it back, as
+// Windows ends a process's other threads at exit, and TerminateThread any thread,
+// wherever they are. A POSIX thread is never ended while it holds a lock of the log (the
+// log defers cancellation across a write), so there the question never arises.
+enum class EndedHolder {
+    waitedFor,  // the lock is never taken: what the holder guarded may be half done
+    takenOver,  // the lock is taken from it: what it guards stays usable whatever is half done
+};
 
 #if defined(_WIN32)
 
-// One word the holder sets, taken by an atomic exchange and given back by a store, with
-// waiters yielding and then sleeping. Not the system's slim reader/writer lock: at exit
-// Windows ends a process's other threads wherever they are, a thread ended while it
-// waited on such a lock leaves its wait behind, and under wine the exit-time unlock then
-// never returned (a writer of the log ended in its wait, the close's unlock spinning).
+// The holder's thread ID and the moment it took the lock, set by the holder; taken by an
+// atomic exchange and given back by a store, with waiters yielding and then sleeping.
+// Not the system's slim reader/writer lock: at exit Windows ends a process's other
+// threads wherever they are, a thread ended while it waited on such a lock leaves its
+// wait behind, and under wine the exit-time unlock then never returned (a writer of the
+// log ended in its wait, the close's unlock spinning).
+//
+// A thread ID is given to a new thread once the old one is gone, so the ID alone does not
+// tell whether the holder has ended: a thread with the holder's ID that was made after the
+// holder took the lock is another thread.
 class SystemLock {
 public:
-    constexpr SystemLock() noexcept = default;
+    constexpr explicit SystemLock(EndedHolder ended) noexcept : ended(ended) {}
     SystemLock(const SystemLock&) = delete;
     SystemLock& operator=(const SystemLock&) = delete;
 
@@ -41,14 +49,26 @@ public:
     bool try_lock() noexcept;
     void unlock() noexcept;
 
+    // Whether the lock is held by a thread that has ended.
+    bool holderHasEnded() const noexcept;
+
 private:
-    long state = 0;  // 1 while held
+    void noteTaken() noexcept;
+    bool takeOverFromEnded() noexcept;
+
+    long holder = 0;        // the holder's thread ID; 0 while free
+    long long since = 0;    // when the holder took it: system time in 100 ns units
+    EndedHolder ended;
 };
 
 #else
 
 // The C library's mutex needs nothing more.
-using SystemLock = std::mutex;
+class SystemLock : public std::mutex {
+public:
+    constexpr explicit SystemLock(EndedHolder) noexcept {}
+    bool holderHasEnded() const noexcept { return false; }
+};
 
 #endif
 
@@ -65,7 +85,8 @@ using SystemLock = std::mutex;
 // as it goes.
 class Lock {
 public:
-    constexpr Lock() noexcept = default;
+    constexpr Lock() noexcept : system(EndedHolder::waitedFor) {}
+    constexpr explicit Lock(EndedHolder ended) noexcept : system(ended) {}
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
@@ -84,6 +105,9 @@ public:
         noteHolder(false);
         system.unlock();
     }
+
+    // Whether the lock is held by a thread that has ended (never on POSIX).
+    bool holderHasEnded() const noexcept { return system.holderHasEnded(); }
 
 #if !defined(NDEBUG)
     // Only the holder ever wrote its own identity here, and it clears it before letting go.
@@ -119,6 +143,7 @@ private:
 class OwnedLock : public Lock {
 public:
     constexpr OwnedLock() noexcept = default;
+    constexpr explicit OwnedLock(EndedHolder ended) noexcept : Lock(ended) {}
     ~OwnedLock() { delist(); }
     OwnedLock(const OwnedLock&) = delete;
     OwnedLock& operator=(const OwnedLock&) = delete;

@@ -55,7 +55,7 @@ void Lock::delist() noexcept {
 }
 
 void Lock::remake() noexcept {
-    new (&system) SystemLock;
+    new (&system) SystemLock(EndedHolder::waitedFor);  // only a forked child remakes: POSIX, no policy
     noteHolder(false);
 }
 

@@ -68,6 +68,11 @@ using NativePath = std::filesystem::path::string_type;
 // The separator the platform puts between a directory and a file name.
 char directorySeparator();
 
+// Whether path names the same file whatever the current directory (and drive) is. On
+// Windows: a drive and a separator (C:\), or two separators first, as every form of a
+// share or a device path has (\\server\share, \\?\C:\, \\?\UNC\server\share).
+bool isAbsolutePath(const NativePath& path);
+
 // The user's temporary directory, ending in directorySeparator(); false when the
 // platform cannot say.
 bool temporaryDirectory(NativePath& directory);
@@ -95,24 +100,33 @@ std::string systemDescription();
 void localDate(char (&out)[9]);
 void localTime(char (&out)[9]);
 
-// Opens the log file for writeLogFile, the only way it is written (fclose closes it).
-// Creates or truncates, or appends when append is true; either way
-// every write lands at the end of the file, so the lines of two processes sharing it stay
-// whole. Null on failure. Opening never blocks and the file is never handed to child
-// processes. Where the backend can, only a regular file is written (a FIFO or device at
-// path is a failure), a symbolic link at path is refused rather than followed, a file of
-// another user or with a second link is never written into, and a file it creates or
-// takes over is readable and writable by its owner only; where other programs may hold a file for a
-// moment without sharing it (Windows), the open is tried again for about a second before
-// it fails.
-std::FILE* openLogFile(const NativePath& path, bool append);
-
 // What one write to the log file left there.
 struct LogFileWrite {
     bool complete = false;   // every byte reached the file
     std::size_t landed = 0;  // how many bytes (line ends as the disk has them) did
     bool endsLine = false;   // landed > 0 and the last of them ended a line
 };
+
+// Opens the log file for writeLogFile, the only way it is written, and writes start (the
+// header), its "\n" as "\r\n", in one piece, telling in started what landed. Creates
+// or replaces the file, or appends when append is true; a replaced file holds start from
+// its first byte on and is cut after it only then, so that a process ended meanwhile
+// leaves either the earlier file as it was or one that begins with the whole of start.
+// Where several copies of the library may live in one process (Windows), a copy replaces
+// the file only when no other copy has it open; otherwise it appends. Either way every
+// later write lands at the end of the file, so the lines of two processes sharing it stay
+// whole. Null on failure (nothing is written then). Opening never blocks and the file is
+// never handed to child processes. Only a regular file on a disk is written (a FIFO or
+// device at path is a failure); a link at path (a symbolic link; on Windows any reparse
+// point: a junction or a mount point too) is refused rather than followed; a file with a
+// second link, or (POSIX) of another user, is never written into; a file it creates or
+// takes over is readable and writable by its owner only where the backend can say so. Where other
+// programs may hold a file for a moment without sharing it (Windows), the open is tried
+// again for about a second before it fails. closeLogFile closes it.
+std::FILE* openLogFile(const NativePath& path, bool append, const std::string& start, LogFileWrite& started);
+
+// Closes a file openLogFile opened, and gives up what it held beside it.
+void closeLogFile(std::FILE* file);
 
 // Writes size bytes to a file openLogFile opened, every "\n" reaching the disk as "\r\n",
 // and a line end before them when onNewLine is true: the whole text, whatever its length,

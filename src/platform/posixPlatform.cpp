@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/crLfWriter.h"
+#include "platform/openedFileFacts.h"
 #include "platform/platform.h"
 
 namespace hostkit::platform {
@@ -71,13 +72,21 @@ enum class LogFileCheck { usable, replace, refuse };
 // A file we may write into is a regular file of this process's user with no other name:
 // one owned by someone else may be read by them, and one with a second link is someone's
 // file reached through a name they did not choose. Those two are replaced; anything that
-// is not a regular file (a FIFO, a device, a directory) is refused. A usable file is made
-// the user's alone, as a new one is created: a log taken over from an earlier run must
-// not stay readable by others (or unwritable by its owner).
+// is not a regular file (a FIFO, a device, a directory) is refused, and so is a link (the
+// open does not follow one; only a test's filter says there is one). A usable file is
+// made the user's alone, as a new one is created: a log taken over from an earlier run
+// must not stay readable by others (or unwritable by its owner).
 LogFileCheck checkLogFile(int descriptor) {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return LogFileCheck::refuse;
-    if (status.st_uid != ::geteuid() || status.st_nlink != 1) return LogFileCheck::replace;
+    OpenedFileFacts facts;
+    if (::fstat(descriptor, &status) == 0) {
+        facts.regularFile = S_ISREG(status.st_mode);
+        facts.links = static_cast<std::uint32_t>(status.st_nlink);
+        facts.ownedByAnother = status.st_uid != ::geteuid();
+    }
+    facts = filteredFacts(facts);
+    if (!facts.regularFile || facts.link) return LogFileCheck::refuse;
+    if (facts.ownedByAnother || facts.links != 1) return LogFileCheck::replace;
     if ((status.st_mode & 07777) != 0600 && ::fchmod(descriptor, 0600) != 0) return LogFileCheck::refuse;
     return LogFileCheck::usable;
 }
@@ -93,7 +102,7 @@ void closeQuietly(int descriptor) {
 // place with O_EXCL. Unlinking works only where the directory lets us (a sticky /tmp
 // keeps another user's file), so there it is "unable to open". Someone racing to plant a
 // file again between the unlink and the exclusive create wins a few rounds at most.
-int openCheckedLogFile(const std::string& path, bool append) {
+int openCheckedLogFile(const std::string& path) {
     constexpr int kAttempts = 4;
     int createFlags = O_WRONLY | O_APPEND | O_CREAT;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -117,8 +126,7 @@ int openCheckedLogFile(const std::string& path, bool append) {
         }
         switch (checkLogFile(descriptor)) {
             case LogFileCheck::usable:
-                // Truncated only now that the file is known to be ours.
-                if (clearNonBlocking(descriptor) && (append || ::ftruncate(descriptor, 0) == 0)) return descriptor;
+                if (clearNonBlocking(descriptor)) return descriptor;
                 closeQuietly(descriptor);
                 return -1;
             case LogFileCheck::refuse:
@@ -137,6 +145,8 @@ int openCheckedLogFile(const std::string& path, bool append) {
 }  // namespace
 
 char directorySeparator() { return '/'; }
+
+bool isAbsolutePath(const NativePath& path) { return !path.empty() && path[0] == '/'; }
 
 bool temporaryDirectory(NativePath& directory) {
     const char* fromEnvironment = std::getenv("TMPDIR");
@@ -162,18 +172,56 @@ void localDate(char (&out)[9]) { formatNow("%m/%d/%y", "00/00/00", out); }
 
 void localTime(char (&out)[9]) { formatNow("%H:%M:%S", "00:00:00", out); }
 
-// The descriptor is append-only whether or not the file was truncated first: a file cut
-// short by someone else then grows from its new end instead of getting a hole of NULs.
-// The stream only holds the descriptor: writeLogFile writes through it.
-std::FILE* openLogFile(const NativePath& path, bool append) {
-    const int descriptor = openCheckedLogFile(path, append);
+namespace {
+
+// Puts start over the beginning of the file and only then cuts the file after it: a
+// process that ends in between leaves the whole of start followed by what was left of
+// the earlier file, never less than start. A write at an offset needs O_APPEND off for the
+// moment (with it, Linux puts a pwrite at the end).
+LogFileWrite replaceWith(int descriptor, const std::string& start) {
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_APPEND) != 0) return LogFileWrite();
+    LogFileWrite written = writeWithCrLf(start.data(), start.size(), false, [descriptor](const char* bytes, std::size_t count) {
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t now = ::pwrite(descriptor, bytes + done, count - done, static_cast<off_t>(done));
+            if (now < 0 && errno == EINTR) continue;
+            if (now <= 0) break;
+            done += static_cast<std::size_t>(now);
+        }
+        return done;
+    });
+    if (::ftruncate(descriptor, static_cast<off_t>(written.landed)) != 0) written.complete = false;
+    if (::fcntl(descriptor, F_SETFL, flags) != 0) written.complete = false;
+    return written;
+}
+
+}  // namespace
+
+// The descriptor is append-only once the start is in place: a file cut short by someone
+// else then grows from its new end instead of getting a hole of NULs. The stream only
+// holds the descriptor: writeLogFile writes through it.
+std::FILE* openLogFile(const NativePath& path, bool append, const std::string& start, LogFileWrite& started) {
+    started = LogFileWrite();
+    const int descriptor = openCheckedLogFile(path);
     if (descriptor < 0) return nullptr;
+    if (append) {
+        started = writeWithCrLf(start.data(), start.size(), false, [descriptor](const char* bytes, std::size_t count) {
+            return writeAll(descriptor, bytes, count);
+        });
+    } else {
+        started = replaceWith(descriptor, start);
+    }
     std::FILE* file = ::fdopen(descriptor, "a");
     if (file == nullptr) {
         ::close(descriptor);
         return nullptr;
     }
     return file;
+}
+
+void closeLogFile(std::FILE* file) {
+    if (file != nullptr) std::fclose(file);
 }
 
 LogFileWrite writeLogFile(std::FILE* file, const char* data, std::size_t size, bool onNewLine) {

@@ -14,8 +14,6 @@ std::uintptr_t currentThread() noexcept {
     return static_cast<std::uintptr_t>(pthread_self());
 }
 
-bool threadHasEnded(std::uintptr_t) noexcept { return false; }
-
 // The runtime is a shared library of the whole process: what it holds is not ours.
 void releaseRuntimeReserves() noexcept {}
 

@@ -23,37 +23,91 @@ volatile LONG* lockWord(long& state) noexcept {
     return reinterpret_cast<volatile LONG*>(&state);
 }
 
+long long systemTimeNow() noexcept {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    return static_cast<long long>((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
+// Whether the thread with this ID is not one that was alive at the moment taken: gone,
+// ended, or made after it (so another thread that was given the ID since).
+bool threadEndedSince(DWORD thread, long long taken) noexcept {
+    const HANDLE handle = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, thread);
+    if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    bool ended = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    if (!ended && GetThreadTimes(handle, &created, &exited, &kernel, &user)) {
+        const long long made = static_cast<long long>(
+            (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+        ended = made > taken;
+    }
+    CloseHandle(handle);
+    return ended;
+}
+
+// How many sleeps of a waiter pass between two looks at whether the holder has ended.
+constexpr unsigned kSleepsBetweenLooks = 50;
+
 }  // namespace
+
+void SystemLock::noteTaken() noexcept { InterlockedExchange64(&since, systemTimeNow()); }
 
 void SystemLock::lock() noexcept {
     // A holder lets go within a write of the log, mostly at once: spin a little, then give
     // the processor away, then sleep, so that waiting behind a slow file costs nothing.
-    for (unsigned tries = 0; InterlockedCompareExchange(lockWord(state), 1, 0) != 0; ++tries) {
+    const long self = static_cast<long>(GetCurrentThreadId());
+    for (unsigned tries = 0; InterlockedCompareExchange(lockWord(holder), self, 0) != 0; ++tries) {
         if (tries < 64) {
             YieldProcessor();
         } else if (tries < 1024) {
             SwitchToThread();
         } else {
             Sleep(1);
+            if (ended == EndedHolder::takenOver && (tries - 1024) % kSleepsBetweenLooks == kSleepsBetweenLooks - 1 &&
+                takeOverFromEnded()) {
+                return;
+            }
         }
     }
+    noteTaken();
 }
 
-bool SystemLock::try_lock() noexcept { return InterlockedCompareExchange(lockWord(state), 1, 0) == 0; }
+bool SystemLock::try_lock() noexcept {
+    if (InterlockedCompareExchange(lockWord(holder), static_cast<long>(GetCurrentThreadId()), 0) != 0) return false;
+    noteTaken();
+    return true;
+}
 
-void SystemLock::unlock() noexcept { InterlockedExchange(lockWord(state), 0); }
+void SystemLock::unlock() noexcept { InterlockedExchange(lockWord(holder), 0); }
+
+bool SystemLock::holderHasEnded() const noexcept {
+    auto& self = const_cast<SystemLock&>(*this);
+    const long thread = InterlockedCompareExchange(lockWord(self.holder), 0, 0);
+    if (thread == 0) return false;
+    const long long taken = InterlockedCompareExchange64(&self.since, 0, 0);
+    if (!threadEndedSince(static_cast<DWORD>(thread), taken)) return false;
+    // Still the same holding: the lock was not given back and taken again meanwhile.
+    return InterlockedCompareExchange(lockWord(self.holder), 0, 0) == thread &&
+           InterlockedCompareExchange64(&self.since, 0, 0) == taken;
+}
+
+// The ended holder's ID is exchanged for ours. Between the look and the exchange the lock
+// could only have changed hands to a new thread given the very same ID, which also took
+// this lock within that moment.
+bool SystemLock::takeOverFromEnded() noexcept {
+    const long thread = InterlockedCompareExchange(lockWord(holder), 0, 0);
+    if (thread == 0 || !holderHasEnded()) return false;
+    if (InterlockedCompareExchange(lockWord(holder), static_cast<long>(GetCurrentThreadId()), thread) != thread) {
+        return false;
+    }
+    noteTaken();
+    return true;
+}
 
 std::uintptr_t currentThread() noexcept { return GetCurrentThreadId(); }
-
-// A thread that is gone can no longer be opened; one that has ended but is still known is
-// signalled.
-bool threadHasEnded(std::uintptr_t thread) noexcept {
-    const HANDLE handle = OpenThread(SYNCHRONIZE, FALSE, static_cast<DWORD>(thread));
-    if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-    const bool ended = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-    CloseHandle(handle);
-    return ended;
-}
 
 void releaseRuntimeReserves() noexcept { __gnu_cxx::__freeres(); }
 
