@@ -24,8 +24,19 @@ struct CodePageTable {
     const std::uint16_t* narrowIndex;         // [1024]: the block of units 64 * i to 64 * i + 63
     const std::uint8_t* narrowBytes;          // single-byte code pages: the byte
     const std::uint16_t* narrowCharacters;    // double-byte: a byte, or lead << 8 | trail
+    // What the converters refuse when asked to refuse invalid input (MB_ERR_INVALID_CHARS),
+    // as bits, least significant first: 256 for the bytes by themselves, then, double-byte
+    // code pages only, 256 for the trails of each lead byte's row.
+    const std::uint8_t* invalid;
 
     bool doubleByte() const { return leadRows != nullptr; }
+
+    // Whether the converters refuse the byte by itself, or the lead byte and trail.
+    bool refuses(unsigned char byte) const { return (invalid[byte / 8] >> (byte % 8) & 1U) != 0; }
+    bool refuses(unsigned char lead, unsigned char trail) const {
+        const unsigned bit = 256U * leadRows[lead] + trail;
+        return (invalid[bit / 8] >> (bit % 8) & 1U) != 0;
+    }
 };
 
 // The pools: 16-bit entries (units of pairs, characters of double-byte narrowing) and

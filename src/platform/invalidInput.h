@@ -12,10 +12,11 @@
 namespace hostkit::platform {
 
 // How many characters of text (no NUL in it, no character cut short at its end) the
-// system calls invalid in the code page, each read as the system reads it. Nothing when
-// the platform's converters mark invalid input with U+FFFD themselves (POSIX; UTF-8 and
-// the other code pages of longer characters on Windows) or the code page refuses the
-// question.
+// system calls invalid in the code page, each read as the system reads it (on POSIX: as
+// the Windows converters the tables were measured from). Nothing when the platform's
+// converters mark invalid input with U+FFFD themselves (UTF-8 and the other code pages of
+// longer characters; on POSIX every code page without a table) or the code page refuses
+// the question.
 std::optional<std::uint64_t> invalidCharacters(std::uint32_t codePage, const std::string& text);
 
 }  // namespace hostkit::platform

@@ -3,7 +3,11 @@
 //   - for a double-byte code page, which bytes lead, the unit of every lead+trail pair
 //     (trail 01-FF), and the one unit a lead byte gives when a NUL or the end follows it;
 //   - the bytes of every BMP unit narrowed by itself, best fit and default character
-//     included.
+//     included;
+//   - which characters (a byte by itself, a lead+trail pair) the converters refuse when
+//     asked to refuse invalid input (MB_ERR_INVALID_CHARS): what the tool counts as
+//     substituted, since under flags 0 an invalid character gives a unit of the code page's
+//     choosing that no reading of the result tells from a genuine one.
 // Blocks of 64 entries that repeat, in one code page or across them, are stored once, in
 // two pools every table shares (codePageBlocks.cpp: 16-bit units and characters, bytes),
 // and reached through each table's indexes. Before
@@ -76,7 +80,20 @@ struct Measured {
     std::vector<unsigned> leadRows;       // 256: 0, or the row of the lead byte plus one
     std::vector<unsigned> pairIndex;      // 4 a row, into the unit pool
     std::vector<unsigned> narrowIndex;    // 1024, into the unit pool (double-byte) or the byte pool
+    // Bits, least significant first: 256 for the bytes by themselves, then 256 for the
+    // trails of each lead byte's row (trail 0 never set); a bit is set for a character the
+    // converters refuse under MB_ERR_INVALID_CHARS.
+    std::vector<unsigned> invalid;
 };
+
+bool refused(unsigned codePage, const unsigned char* bytes, int length) {
+    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes), length,
+                               nullptr, 0) == 0;
+}
+
+void noteRefused(std::vector<unsigned>& bits, unsigned index, bool isRefused) {
+    if (isRefused) bits[index / 8] |= 1U << (index % 8);
+}
 
 bool measureBytes(Measured& table, const CPINFOEXW& info, Pools& pools) {
     const unsigned codePage = table.codePage;
@@ -87,11 +104,13 @@ bool measureBytes(Measured& table, const CPINFOEXW& info, Pools& pools) {
     }
     table.doubleByte = rows > 0;
     table.loneLead = info.UnicodeDefaultChar;
+    table.invalid.assign(32 * (1 + rows), 0);
     for (unsigned byte = 0; byte < 256; ++byte) {
         const unsigned char one[1] = {static_cast<unsigned char>(byte)};
         const std::vector<unsigned> units = widen(codePage, one, 1);
         if (units.size() != 1) return fail("a byte gives other than one unit", codePage, byte);
         table.byteUnits.push_back(units[0]);
+        if (byte != 0) noteRefused(table.invalid, byte, refused(codePage, one, 1));
         const unsigned char twice[2] = {static_cast<unsigned char>(byte), 'a'};
         const std::vector<unsigned> both = widen(codePage, twice, 2);
         if (table.leadRows[byte] == 0) {
@@ -112,6 +131,7 @@ bool measureBytes(Measured& table, const CPINFOEXW& info, Pools& pools) {
             const std::vector<unsigned> units = widen(codePage, pair, 3);
             if (units.size() != 2 || units[1] != 'a') return fail("a pair is not one unit", codePage, lead << 8 | trail);
             row[trail] = units[0];
+            noteRefused(table.invalid, 256 * table.leadRows[lead] + trail, refused(codePage, pair, 2));
         }
         for (unsigned at = 0; at < 256; at += kBlock) {
             table.pairIndex.push_back(pools.units.add(std::vector<unsigned>(row.begin() + at, row.begin() + at + kBlock)));
@@ -201,6 +221,7 @@ bool writeTable(const std::string& directory, const Measured& table) {
         writeArray(file, "std::uint16_t", "kPairIndex", table.pairIndex, 4);
     }
     writeArray(file, "std::uint16_t", "kNarrowIndex", table.narrowIndex, 4);
+    writeArray(file, "std::uint8_t", "kInvalid", table.invalid, 2);
     std::fprintf(file, "\n}  // namespace\n\nextern const CodePageTable %s = {\n    %u,\n    0x%04X,\n    kByteUnits,\n",
                  tableName(table.codePage).c_str(), table.codePage, table.loneLead);
     if (table.doubleByte) {
@@ -209,6 +230,7 @@ bool writeTable(const std::string& directory, const Measured& table) {
     } else {
         std::fprintf(file, "    nullptr,\n    nullptr,\n    nullptr,\n    kNarrowIndex,\n    kCodePageByteBlocks,\n    nullptr,\n");
     }
+    std::fprintf(file, "    kInvalid,\n");
     std::fprintf(file, "};\n\n}  // namespace hostkit::platform\n");
     return std::fclose(file) == 0;
 }
