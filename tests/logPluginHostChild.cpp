@@ -8,7 +8,7 @@
 // exit-at-first-report  four threads start reporting and the main thread calls ExitProcess
 //                       at once, while the first report is still opening the file
 // terminated-writer     a writer of reports is ended by TerminateThread, ten times over;
-//                       each time a later report must return within five seconds
+//                       each time a later report must return (within a minute)
 // reused-writer-id      the same once, and then threads are made until one is given the
 //                       ended writer's ID; it lives on while the later report is made
 //
@@ -86,10 +86,11 @@ DWORD WINAPI reportText(void* text) {
     return 0;
 }
 
-// Whether a report made on a thread of its own returned within five seconds.
+// Whether a report made on a thread of its own returned: within a minute, which only a
+// report waiting for ever (or a machine far beyond its load) exceeds.
 bool aLaterReportReturns(const char* text) {
     const HANDLE later = CreateThread(nullptr, 0, reportText, const_cast<char*>(text), 0, nullptr);
-    const bool returned = WaitForSingleObject(later, 5000) == WAIT_OBJECT_0;
+    const bool returned = WaitForSingleObject(later, 60000) == WAIT_OBJECT_0;
     CloseHandle(later);
     return returned;
 }

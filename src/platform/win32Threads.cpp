@@ -48,8 +48,15 @@ bool threadEndedSince(DWORD thread, long long taken) noexcept {
     return ended;
 }
 
-// How many sleeps of a waiter pass between two looks at whether the holder has ended.
+// How many sleeps of a waiter pass between two looks at whether the holder has ended; the
+// first look is at the first sleep.
 constexpr unsigned kSleepsBetweenLooks = 50;
+
+// How long a waiter gives the processor away before it sleeps, in the system's ticks of
+// milliseconds (each about 16 ms long): on a loaded machine each SwitchToThread may take
+// a whole time slice, and a waiter that only gives it away would wait seconds before it
+// first looks at whether the holder has ended.
+constexpr ULONGLONG kSwitchingMilliseconds = 2;
 
 }  // namespace
 
@@ -59,18 +66,25 @@ void SystemLock::lock() noexcept {
     // A holder lets go within a write of the log, mostly at once: spin a little, then give
     // the processor away, then sleep, so that waiting behind a slow file costs nothing.
     const long self = static_cast<long>(GetCurrentThreadId());
+    ULONGLONG switchingSince = 0;
+    bool sleeping = false;
+    unsigned sleeps = 0;
     for (unsigned tries = 0; InterlockedCompareExchange(lockWord(holder), self, 0) != 0; ++tries) {
         if (tries < 64) {
             YieldProcessor();
-        } else if (tries < 1024) {
-            SwitchToThread();
-        } else {
-            Sleep(1);
-            if (ended == EndedHolder::takenOver && (tries - 1024) % kSleepsBetweenLooks == kSleepsBetweenLooks - 1 &&
-                takeOverFromEnded()) {
-                return;
+            continue;
+        }
+        if (!sleeping) {
+            if (tries == 64) switchingSince = GetTickCount64();
+            sleeping = tries >= 1024 ||
+                       (tries % 64 == 0 && GetTickCount64() - switchingSince > kSwitchingMilliseconds);
+            if (!sleeping) {
+                SwitchToThread();
+                continue;
             }
         }
+        Sleep(1);
+        if (ended == EndedHolder::takenOver && sleeps++ % kSleepsBetweenLooks == 0 && takeOverFromEnded()) return;
     }
     noteTaken();
 }
