@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstring>
+
 #include "platform/lock.h"
 #include "platform/platform.h"
 
@@ -23,9 +26,35 @@ volatile LONG* lockWord(long& state) noexcept {
     return reinterpret_cast<volatile LONG*>(&state);
 }
 
+// The system's time to the 100 ns, where the system has it (Windows 8 on): found when
+// first asked for, so that the DLL still loads where it lacks it (Windows 7). Elsewhere
+// the time to the tick, which a thread's creation time may exceed within the same tick:
+// kCoarseMargin is then allowed between the two.
+using PreciseTimeFunction = VOID(WINAPI*)(LPFILETIME);
+std::atomic<PreciseTimeFunction> gPreciseTime{nullptr};
+std::atomic<bool> gPreciseTimeLookedFor{false};
+constexpr long long kCoarseMargin = 20 * 10000;  // 20 ms, more than a tick
+
+PreciseTimeFunction preciseTime() noexcept {
+    if (!gPreciseTimeLookedFor.load(std::memory_order_acquire)) {
+        const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+        const FARPROC found = kernel != nullptr ? GetProcAddress(kernel, "GetSystemTimePreciseAsFileTime") : nullptr;
+        PreciseTimeFunction function = nullptr;
+        static_assert(sizeof function == sizeof found, "a function's address");
+        std::memcpy(&function, &found, sizeof function);
+        gPreciseTime.store(function, std::memory_order_relaxed);
+        gPreciseTimeLookedFor.store(true, std::memory_order_release);
+    }
+    return gPreciseTime.load(std::memory_order_relaxed);
+}
+
 long long systemTimeNow() noexcept {
     FILETIME now;
-    GetSystemTimePreciseAsFileTime(&now);
+    if (const PreciseTimeFunction precise = preciseTime()) {
+        precise(&now);
+    } else {
+        GetSystemTimeAsFileTime(&now);
+    }
     return static_cast<long long>((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
 }
 
@@ -42,7 +71,7 @@ bool threadEndedSince(DWORD thread, long long taken) noexcept {
     if (!ended && GetThreadTimes(handle, &created, &exited, &kernel, &user)) {
         const long long made = static_cast<long long>(
             (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
-        ended = made > taken;
+        ended = made > taken + (preciseTime() != nullptr ? 0 : kCoarseMargin);
     }
     CloseHandle(handle);
     return ended;
