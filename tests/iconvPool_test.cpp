@@ -1,6 +1,6 @@
 // The pool of iconv converters behind the POSIX code pages, seen through the conversions'
-// results and through their calls of iconv_open, which this executable counts: its own
-// iconv_open comes before the C library's and hands every call on to it.
+// results and through their calls of iconv_open and iconv_close, which this executable
+// counts: its own come before the C library's and hand every call on to them.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -17,12 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posixIconvPoolTestSeams.h"
 #include "text/gstringUtil.h"
 #include "textLiterals.h"
 
 namespace {
 
 std::atomic<int> gOpens{0};
+std::atomic<int> gOpenDescriptors{0};  // opened and not closed yet
 
 }  // namespace
 
@@ -30,7 +32,16 @@ extern "C" iconv_t iconv_open(const char* to, const char* from) {
     using Open = iconv_t (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "iconv_open"));
     ++gOpens;
-    return real(to, from);
+    const iconv_t descriptor = real(to, from);
+    if (descriptor != reinterpret_cast<iconv_t>(-1)) ++gOpenDescriptors;
+    return descriptor;
+}
+
+extern "C" int iconv_close(iconv_t descriptor) {
+    using Close = int (*)(iconv_t);
+    static const auto real = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "iconv_close"));
+    --gOpenDescriptors;
+    return real(descriptor);
 }
 
 namespace hostkit {
@@ -180,6 +191,34 @@ TEST(IconvPool, ThreadsConvertingAtOnceOpenAtMostOneConverterEachForEveryKind) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_LE(gOpens.load() - before, kThreads * 2 * static_cast<int>(std::size(texts)));
+}
+
+// The pool closing (at exit, on another thread) between a give-back's finding it open and
+// its putting the descriptor into a slot: the descriptor is closed all the same rather
+// than left resting where no sweep comes again. A child process closes its pool, so this
+// process keeps its own open; the seam closes it at exactly that point.
+TEST(IconvPool, AConverterGivenBackAsThePoolClosesIsClosedAllTheSame) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::iconvGiveBackPauseForTesting() = [] {
+            platform::iconvGiveBackPauseForTesting() = nullptr;
+            platform::closeIconvPoolForTesting();
+        };
+        int failures = 0;
+        if (toWide(kChinese, 54936) != kChineseUnits) failures |= 1;
+        if (platform::iconvGiveBackPauseForTesting() != nullptr) failures |= 2;
+        if (gOpenDescriptors.load() != 0) failures |= 4;
+        // From then on a conversion opens and closes a converter of its own.
+        if (toNarrow(kChineseUnits, 54936) != kChinese) failures |= 8;
+        if (gOpenDescriptors.load() != 0) failures |= 16;
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1/8: a wrong conversion, 2: no give-back reached the seam, "
+                                         "4: the converter given back stays open, 16: one of a closed pool stays open";
 }
 
 }  // namespace

@@ -702,6 +702,43 @@ TEST(MessageCatalogSearch, ATableWithoutAnEmptySlotGivesWayToTheBinarySearch) {
     EXPECT_EQ(catalog.find("key99999"), "");
 }
 
+// Once such a table is given up, a key the catalogue lacks is nearly always answered
+// without the binary search, and every key it holds is still found: plural originals by
+// their singular, a key up to its first NUL, the header's empty key, in both byte orders.
+TEST(MessageCatalogSearch, AGivenUpTableTurnsMissesAwayAndStillFindsEveryKey) {
+    constexpr std::uint32_t kStrings = 20000;
+    std::vector<MoEntry> entries = numberedEntries(kStrings);
+    entries.insert(entries.begin(), MoEntry{"", "Content-Type: text/plain; charset=UTF-8\n"});
+    entries[6] = {std::string("key00005\0key00005s", 18), std::string("KEY00005\0KEY00005S", 18)};
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const auto count = static_cast<std::uint32_t>(entries.size());
+        MoImage image = buildCatalog(entries, bigEndian, count);
+        for (std::uint32_t s = 0; s < count; ++s) image.put(image.slot(s), s + 1);
+        MessageCatalog catalog;
+        ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(catalog, image.bytes.data(), image.bytes.size()));
+        EXPECT_FALSE(MessageCatalogTesting::filterTurnsAway(catalog, "missing"));
+        EXPECT_EQ(catalog.find("missing"), "");
+        ASSERT_TRUE(MessageCatalogTesting::hashTableDistrusted(catalog));
+
+        for (const MoEntry& e : entries) {
+            const std::string singular = e.original.substr(0, e.original.find('\0'));
+            ASSERT_EQ(catalog.find(singular), e.translation) << singular;
+        }
+        EXPECT_EQ(catalog.find(std::string_view("key00007\0other", 14)), "KEY00007");
+        int turnedAway = 0;
+        for (std::uint32_t i = 0; i < 2000; ++i) {
+            const std::string missing = "key" + std::to_string(kStrings + i);
+            EXPECT_EQ(catalog.find(missing), "") << missing;
+            EXPECT_EQ(catalog.find(entries[1 + i].original.c_str() + std::string("x")), "") << i;
+            if (MessageCatalogTesting::filterTurnsAway(catalog, missing)) ++turnedAway;
+        }
+        // One in seventy passes the filter by chance; far fewer than one in twenty here.
+        EXPECT_GT(turnedAway, 1900);
+        EXPECT_EQ(catalog.find("key00005s"), "");
+    }
+}
+
 // A table msgfmt's way, as full as msgfmt makes one: no key, present or not, runs into
 // the limit, so the table keeps serving.
 TEST(MessageCatalogSearch, ATableMsgfmtWouldWriteIsNeverGivenUp) {

@@ -112,6 +112,7 @@ bool MessageCatalog::load(const std::string& path) {
 bool MessageCatalog::adopt(std::unique_ptr<char[]> buffer, std::uint32_t count) noexcept {
     image.reset();
     contents = CatalogView();
+    delete originalsFilter.exchange(nullptr, std::memory_order_relaxed);
     if (!buffer || count <= kCatalogHeaderSize) return false;
     const std::optional<bool> byteSwapped = byteSwappedForMagic(CatalogView(buffer.get(), count, false).word(0));
     if (!byteSwapped) return false;
@@ -148,9 +149,22 @@ std::string_view MessageCatalog::find(std::string_view key) const noexcept {
     // the end, a hostile one) the sorted originals do.
     if (hashTableServes() && !hashTableDistrusted.load(std::memory_order_relaxed)) {
         if (const std::optional<std::string_view> found = probe(key)) return *found;
-        hashTableDistrusted.store(true, std::memory_order_relaxed);
+        distrustHashTable();
+    }
+    // The filter, where a given-up table made one, answers most misses without the binary
+    // search; every key it lets through gets the binary search's answer, so the answers
+    // are the binary search's alone.
+    if (const OriginalsFilter* filter = originalsFilter.load(std::memory_order_acquire)) {
+        if (!filter->mayHold(gettextHash(key))) return {};
     }
     return findByBinarySearch(key);
+}
+
+void MessageCatalog::distrustHashTable() const noexcept {
+    bool trusted = false;
+    if (!hashTableDistrusted.compare_exchange_strong(trusted, true, std::memory_order_relaxed)) return;
+    originalsFilter.store(OriginalsFilter::build(contents, originalsOffset, stringCount).release(),
+                          std::memory_order_release);
 }
 
 // The hashing-table search, on a table of hashSize > 2 slots that lies in the image.

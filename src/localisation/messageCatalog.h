@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "localisation/catalogView.h"
+#include "localisation/originalsFilter.h"
 
 namespace hostkit {
 
@@ -43,7 +44,7 @@ public:
     MessageCatalog() noexcept = default;
     MessageCatalog(const MessageCatalog&) = delete;
     MessageCatalog& operator=(const MessageCatalog&) = delete;
-    ~MessageCatalog() = default;
+    ~MessageCatalog() { delete originalsFilter.load(std::memory_order_relaxed); }
 
     // Reads catalogFileName(path) with readCatalogFile and answers true when the catalogue
     // now holds an acceptable image: more than 28 bytes read, first word 0x950412de or
@@ -59,7 +60,9 @@ public:
     // otherwise a binary search in strcmp order. No allocation; thread-safe. No lookup
     // costs more than kLongestProbe probes and a binary search: a table with a probe
     // sequence longer than that (none that msgfmt writes) is not used again, and from
-    // then on every key is looked up by the binary search.
+    // then on every key is looked up by the binary search, after an OriginalsFilter made
+    // once (by the call that gave the table up) has turned away nearly every key the
+    // catalogue lacks.
     std::string_view find(std::string_view key) const noexcept;
 
     // The original string (the key) at index in the table of originals, up to its first
@@ -93,6 +96,8 @@ private:
     // Nothing when the probe sequence ran on for kLongestProbe slots without an answer.
     std::optional<std::string_view> probe(std::string_view key) const noexcept;
     std::string_view findByBinarySearch(std::string_view key) const noexcept;
+    // Gives the hashing table up for good; the one call that does so makes the filter.
+    void distrustHashTable() const noexcept;
 
     std::string_view translationAt(std::uint32_t index) const noexcept;
 
@@ -110,6 +115,9 @@ private:
     CatalogView contents;
     // Set once a probe sequence ran longer than kLongestProbe; never cleared.
     mutable std::atomic<bool> hashTableDistrusted{false};
+    // Owned; published (release) once made after the table was given up, null before and
+    // where memory was short.
+    mutable std::atomic<const OriginalsFilter*> originalsFilter{nullptr};
 };
 
 // GNU gettext's string hash (hashpjw in 32-bit arithmetic, as msgfmt computes it) over

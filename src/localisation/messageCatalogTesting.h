@@ -40,6 +40,13 @@ public:
         return catalog.hashTableDistrusted.load();
     }
 
+    // Whether find, on a table it has given up, answers key without the binary search:
+    // its filter turns the key away. False before the table is given up.
+    static bool filterTurnsAway(const MessageCatalog& catalog, std::string_view key) noexcept {
+        const OriginalsFilter* filter = catalog.originalsFilter.load(std::memory_order_acquire);
+        return filter != nullptr && !filter->mayHold(gettextHash(key));
+    }
+
     // The binary search over the originals alone, whatever the hashing table; empty
     // without an image.
     static std::string_view findByBinarySearch(const MessageCatalog& catalog, std::string_view key) noexcept {

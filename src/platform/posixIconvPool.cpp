@@ -30,6 +30,7 @@
 #if !defined(_WIN32)
 
 #include "platform/posixIconvPool.h"
+#include "platform/posixIconvPoolTestSeams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,6 +72,7 @@ struct Slot {
 
 Slot gSlots[kSlots];  // zero-initialised before any code runs
 std::atomic<bool> gClosed{false};
+IconvGiveBackPause gGiveBackPause = nullptr;
 
 // Never 0: the direction in bit 0, the code page above it, plus one bit to tell it from an
 // unclaimed slot.
@@ -157,6 +159,10 @@ __attribute__((constructor)) void registerClosePool() {
 
 }  // namespace
 
+IconvGiveBackPause& iconvGiveBackPauseForTesting() { return gGiveBackPause; }
+
+void closeIconvPoolForTesting() noexcept { closePool(); }
+
 IconvLease::IconvLease(std::uint32_t codePage, bool toWide) noexcept
     : key(keyOf(codePage, toWide)), descriptor(invalidDescriptor()) {
     if (!gClosed.load()) {
@@ -171,7 +177,12 @@ IconvLease::IconvLease(std::uint32_t codePage, bool toWide) noexcept
 
 IconvLease::~IconvLease() {
     if (!*this) return;
-    if (gClosed.load() || !rest(key, descriptor)) iconv_close(descriptor);
+    if (gClosed.load()) {
+        iconv_close(descriptor);
+        return;
+    }
+    if (gGiveBackPause != nullptr) gGiveBackPause();
+    if (!rest(key, descriptor)) iconv_close(descriptor);
 }
 
 }  // namespace hostkit::platform
