@@ -1,4 +1,4 @@
-// A host that loads the shared library with dlopen and converts code page 932 at the
+// A host that loads the shared library with dlopen and converts code page 54936 at the
 // edges of its life, for exitConversion_test.
 //
 //     exitConversionChild MODE LIBRARY TEMPORARY_DIRECTORY
@@ -27,9 +27,10 @@ using LogLine = void (*)(void*, const char*);
 ToWide gToWide = nullptr;
 
 bool convertsJapan() {
-    const char japan[] = "\x93\xfa\x96\x7b";  // U+65E5 U+672C (Japan) in code page 932
+    // GB18030, which the library converts through iconv (no table covers it).
+    const char japan[] = "\xc8\xd5\xb1\xbe";  // U+65E5 U+672C (Japan) in code page 54936
     std::uint16_t out[8] = {};
-    return gToWide(japan, 4, 932, out, 8) == 2 && out[0] == 0x65E5 && out[1] == 0x672C;
+    return gToWide(japan, 4, 54936, out, 8) == 2 && out[0] == 0x65E5 && out[1] == 0x672C;
 }
 
 void convertAtExit() {

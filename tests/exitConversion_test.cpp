@@ -1,7 +1,8 @@
-// Code page 932 goes through iconv, whose descriptors the library keeps between
-// conversions. Keeping them must not tie a conversion to the life of a thread or keep
-// the library loaded: a host converts from its exit functions, before and after the
-// library's own, and unloads the library, which then writes its end marker and is gone.
+// Code page 54936 (GB18030), which no table covers, goes through iconv, whose descriptors
+// the library keeps between conversions. Keeping them must not tie a conversion to the
+// life of a thread or keep the library loaded: a host converts from its exit functions,
+// before and after the library's own, and unloads the library, which then writes its end
+// marker and is gone.
 // Under AddressSanitizer a descriptor store torn down too early is a use after free.
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ ConversionRun runConversionChild(const std::string& mode, const fs::path& tempor
     return {status, readBytes(output)};
 }
 
-TEST(ExitConversion, ACodePage932ConversionWorksFromExitFunctionsOnEitherSideOfTheLibrarys) {
+TEST(ExitConversion, AnIconvConversionWorksFromExitFunctionsOnEitherSideOfTheLibrarys) {
     const fs::path temporary = freshDirectory();
     for (const char* mode : {"after", "before"}) {
         SCOPED_TRACE(mode);
