@@ -136,10 +136,10 @@ char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
 }
 
 #if defined(HOSTKIT_UTF8_SHUFFLE)
-// Four units in 32-bit lanes, each from 1 to 0xFFFF, as UTF-8: each lane's one to three
-// bytes are made in place (first byte lowest), then one byte shuffle packs them together.
-// The shuffle of each pattern of lengths (lane i of one byte: bit i; of three: bit 4 + i)
-// and the bytes it keeps, made at compile time: 4 KB.
+// Eight units in 16-bit lanes, none of them 0, as UTF-8: each lane's one to three bytes
+// are made in place, the lanes widened to 32 bits (first byte lowest), and each four
+// packed together by one byte shuffle. The shuffle of each pattern of lengths (lane i of
+// one byte: bit i; of three: bit 4 + i) and the bytes it keeps, made at compile time: 4 KB.
 struct Utf8Shuffles {
     alignas(16) unsigned char shuffle[256][16];
     unsigned char length[256];
@@ -152,8 +152,9 @@ constexpr Utf8Shuffles makeUtf8Shuffles() {
         for (unsigned char& byte : table.shuffle[pattern]) byte = 0x80U;  // a zero byte
         for (unsigned lane = 0; lane < 4; ++lane) {
             const unsigned bytes = (pattern >> lane & 1U) != 0 ? 1 : (pattern >> (4 + lane) & 1U) != 0 ? 3 : 2;
-            for (unsigned b = 0; b < bytes && kept < 16; ++b)
+            for (unsigned b = 0; b < bytes && kept < 16; ++b) {
                 table.shuffle[pattern][kept++] = static_cast<unsigned char>(4 * lane + b);
+            }
         }
         table.length[pattern] = static_cast<unsigned char>(kept);
     }
@@ -162,24 +163,33 @@ constexpr Utf8Shuffles makeUtf8Shuffles() {
 
 inline constexpr Utf8Shuffles kUtf8Shuffles = makeUtf8Shuffles();
 
-// Writes 16 bytes at out, of which the first (answered) are the four units' encoding.
-[[gnu::target("ssse3")]] inline char* encodeFourUnitsShuffled(__m128i value, char* out) {
-    const __m128i six = _mm_set1_epi32(0x3F), continuation = _mm_set1_epi32(0x80);
-    const __m128i last = _mm_or_si128(_mm_and_si128(value, six), continuation);
-    const __m128i above6 = _mm_srli_epi32(value, 6);
-    const __m128i middle = _mm_or_si128(_mm_and_si128(above6, six), continuation);
-    const __m128i two = _mm_or_si128(_mm_or_si128(above6, _mm_set1_epi32(0xC0)), _mm_slli_epi32(last, 8));
-    const __m128i three = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(value, 12), _mm_set1_epi32(0xE0)),
-                                       _mm_or_si128(_mm_slli_epi32(middle, 8), _mm_slli_epi32(last, 16)));
-    const __m128i one = _mm_cmplt_epi32(value, _mm_set1_epi32(0x80));
-    const __m128i isThree = _mm_cmpgt_epi32(value, _mm_set1_epi32(0x7FF));
-    const __m128i twoOrThree = _mm_or_si128(_mm_and_si128(isThree, three), _mm_andnot_si128(isThree, two));
-    const __m128i lanes = _mm_or_si128(_mm_and_si128(one, value), _mm_andnot_si128(one, twoOrThree));
-    const unsigned pattern = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(one))) |
-                             static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(isThree))) << 4;
+// Writes 16 bytes at out, of which the first (answered) are the bytes of the four lanes.
+[[gnu::target("ssse3")]] inline char* packFourSequences(__m128i lanes, unsigned pattern, char* out) {
     const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Shuffles.shuffle[pattern]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lanes, shuffle));
     return out + kUtf8Shuffles.length[pattern];
+}
+
+// Writes 32 bytes at out, of which the first (answered) are the eight units' encoding.
+[[gnu::target("ssse3")]] inline char* encodeEightUnitsShuffled(__m128i units, char* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i six = _mm_set1_epi16(0x3F), continuation = _mm_set1_epi16(0x80);
+    const __m128i last = _mm_or_si128(_mm_and_si128(units, six), continuation);
+    const __m128i above6 = _mm_srli_epi16(units, 6);
+    const __m128i middle = _mm_or_si128(_mm_and_si128(above6, six), continuation);
+    const __m128i leadOfTwo = _mm_or_si128(above6, _mm_set1_epi16(0xC0));
+    const __m128i leadOfThree = _mm_or_si128(_mm_srli_epi16(units, 12), _mm_set1_epi16(0xE0));
+    const __m128i one = _mm_cmpeq_epi16(_mm_srli_epi16(units, 7), zero);
+    const __m128i three = _mm_xor_si128(_mm_cmpeq_epi16(_mm_srli_epi16(units, 11), zero), _mm_set1_epi8(-1));
+    const __m128i leadOfMore = _mm_or_si128(_mm_and_si128(three, leadOfThree), _mm_andnot_si128(three, leadOfTwo));
+    const __m128i first = _mm_or_si128(_mm_and_si128(one, units), _mm_andnot_si128(one, leadOfMore));
+    // A lane of one byte keeps only its first; the shuffle drops the others.
+    const __m128i second = _mm_or_si128(_mm_and_si128(three, middle), _mm_andnot_si128(three, last));
+    const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+    const auto oneBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(one, zero)));
+    const auto threeBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(three, zero)));
+    out = packFourSequences(_mm_unpacklo_epi16(firstTwo, last), (oneBits & 15U) | (threeBits & 15U) << 4, out);
+    return packFourSequences(_mm_unpackhi_epi16(firstTwo, last), oneBits >> 4 | (threeBits >> 4) << 4, out);
 }
 
 // A stretch eight units at a time while the room allows: out lies at most three bytes a
@@ -191,28 +201,24 @@ template <typename Unit>
                                                         char* out) {
     const __m128i zero = _mm_setzero_si128();
     while (stretchEnd - unit >= 8 && end - unit >= 12) {
-        __m128i low, high;
+        __m128i units;
         bool plain;
         if constexpr (sizeof(Unit) == 2) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit));
-            low = _mm_unpacklo_epi16(units, zero);
-            high = _mm_unpackhi_epi16(units, zero);
+            units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit));
             plain = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) == 0;
         } else {
             static_assert(sizeof(Unit) == 4, "UTF-16 units in 16- or 32-bit elements");
-            low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit));
-            high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit + 4));
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit + 4));
             // Each element from 1 to 0xFFFF: no bit above 15, and not 0.
             const __m128i beyond = _mm_or_si128(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
             const __m128i nul = _mm_or_si128(_mm_cmpeq_epi32(low, zero), _mm_cmpeq_epi32(high, zero));
             plain = _mm_movemask_epi8(_mm_andnot_si128(nul, _mm_cmpeq_epi32(beyond, zero))) == 0xFFFF;
+            // The low 16 bits of each, sign-extended so that the saturating pack keeps them.
+            units = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(low, 16), 16),
+                                    _mm_srai_epi32(_mm_slli_epi32(high, 16), 16));
         }
-        if (plain) {
-            out = encodeFourUnitsShuffled(low, out);
-            out = encodeFourUnitsShuffled(high, out);
-        } else {
-            out = encodeUtf16UnitsPortable(unit, unit + 8, out);
-        }
+        out = plain ? encodeEightUnitsShuffled(units, out) : encodeUtf16UnitsPortable(unit, unit + 8, out);
         unit += 8;
     }
     return encodeUtf16UnitsPortable(unit, stretchEnd, out);
