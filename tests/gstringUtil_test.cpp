@@ -398,6 +398,64 @@ TEST(Utf16ToUtf8Kernel, VectorAndPortablePathsGiveTheSameBytes) {
     EXPECT_EQ(encodedBy<std::uint16_t>(platform::encodeUtf16Units, u"\xD83D\xDE00"), "\xED\xA0\xBD\xED\xB8\x80");
 }
 
+// The plain reading of the encoder: each element's low 16 bits by themselves, NUL
+// dropped. The faster roads must give exactly this.
+std::string eachUnitByItself(const std::vector<std::uint32_t>& elements) {
+    std::string out;
+    for (const std::uint32_t element : elements) {
+        char sequence[6];
+        if ((element & 0xFFFFU) != 0) out.append(sequence, encodeUtf8CodePoint(sequence, element & 0xFFFFU, 6));
+    }
+    return out;
+}
+
+// Units of one, two and three bytes in every order, four by four (3^4 = 81 groups), from
+// each of eight offsets, so that the groups the encoder takes together meet each mix of
+// lengths; then an element that must not go the fast way (a NUL, a wide element whose
+// low 16 bits are NUL, ASCII or beyond, where wchar_t holds one) or lies at a length's
+// edge, put in each place of such a text.
+std::vector<std::vector<std::uint32_t>> mixedLengthTexts() {
+    constexpr std::uint32_t kOfLength[3] = {0x41, 0x416, 0x4E2D};
+    std::vector<std::uint32_t> groups;
+    for (unsigned pattern = 0; pattern < 81; ++pattern) {
+        for (unsigned lane = 0, rest = pattern; lane < 4; ++lane, rest /= 3) groups.push_back(kOfLength[rest % 3]);
+    }
+    std::vector<std::vector<std::uint32_t>> texts;
+    for (std::size_t offset = 0; offset < 8; ++offset) texts.emplace_back(groups.begin() + offset, groups.end());
+    for (const std::uint32_t element : {0x0U, 0x10000U, 0x10041U, 0x200E9U, 0x7FU, 0x80U, 0x7FFU, 0x800U, 0xFFFFU}) {
+        if (element > 0xFFFFU && sizeof(wchar_t) == 2) continue;
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::vector<std::uint32_t> text(groups.begin(), groups.begin() + 40);
+            text[at] = element;
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+// Encodes the elements as Unit into a room of exactly three bytes a unit followed by a
+// guard, which the encoder may use up to its end but never pass.
+template <typename Unit>
+std::string encodedInOwnRoom(const std::vector<std::uint32_t>& elements) {
+    std::vector<Unit> text;
+    for (const std::uint32_t element : elements) text.push_back(static_cast<Unit>(element));
+    std::vector<char> room(3 * text.size() + 16, '\x55');
+    char* const end = platform::encodeUtf16UnitsInOwnRoom(text.data(), text.data() + text.size(), room.data());
+    EXPECT_EQ(std::string(room.end() - 16, room.end()), std::string(16, '\x55')) << "past the room";
+    return std::string(room.data(), end);
+}
+
+TEST(Utf16ToUtf8Kernel, EveryMixOfLengthsGivesEachUnitsBytesByItself) {
+    for (const std::vector<std::uint32_t>& elements : mixedLengthTexts()) {
+        const std::string expected = eachUnitByItself(elements);
+        EXPECT_EQ(toUtf8(std::wstring(elements.begin(), elements.end())), expected);
+        EXPECT_EQ(encodedInOwnRoom<wchar_t>(elements), expected);
+        if (std::none_of(elements.begin(), elements.end(), [](std::uint32_t e) { return e > 0xFFFFU; })) {
+            EXPECT_EQ(encodedInOwnRoom<std::uint16_t>(elements), expected);
+        }
+    }
+}
+
 // A room too small for the whole: the leading bytes that fit, and the whole length.
 TEST(Utf16ToUtf8Kernel, BoundedEncodingFillsTheRoomAndCountsTheRest) {
     for (const std::u16string& text : kernelTexts()) {

@@ -8,7 +8,9 @@
 // included (three bytes each, not paired). Output needs room for three bytes a unit.
 //
 // Long runs of ASCII go sixteen units at a time through SSE2 where the target has it
-// (every x86 and x86-64 target); the portable path gives the same bytes.
+// (every x86 and x86-64 target); the portable path gives the same bytes. Where the
+// output has room to spare (encodeUtf16UnitsInOwnRoom), the rest goes eight units at a
+// time through SSSE3 where the processor has it, checked once at run time.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +20,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__)
+#include <tmmintrin.h>
+#define HOSTKIT_UTF8_SHUFFLE 1
+#endif
 #endif
 
 namespace hostkit::platform {
@@ -91,9 +97,10 @@ inline bool asciiBlockOf16(const Unit* unit, __m128i& bytes) {
 #endif
 
 // The kernel: runs of ASCII a block of sixteen at a time where the target allows,
-// everything else (and the last few units) by the portable path.
-template <typename Unit>
-char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
+// everything else (and the last few units) by the portable path, or by stretch
+// (unit, stretchEnd, end, out) where the caller gives one.
+template <typename Unit, typename Stretch>
+char* encodeUtf16UnitsWith(const Unit* unit, const Unit* end, char* out, Stretch stretch) {
 #if defined(__SSE2__)
     constexpr std::ptrdiff_t kBlock = 16;
     constexpr std::ptrdiff_t kLongestStretch = 64 * kBlock;
@@ -107,16 +114,134 @@ char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
             stretchLength = 4 * kBlock;
         } else {
             // Text that is not ASCII here mostly goes on that way: the next few blocks by
-            // the portable path, without a test each, and twice as many each time the
+            // the stretch encoder, without a test each, and twice as many each time the
             // test fails again, so that text with no long ASCII run is seldom tested.
-            const Unit* const stretch = unit + std::min<std::ptrdiff_t>(end - unit, stretchLength);
-            out = encodeUtf16UnitsPortable(unit, stretch, out);
-            unit = stretch;
+            const Unit* const stretchEnd = unit + std::min<std::ptrdiff_t>(end - unit, stretchLength);
+            out = stretch(unit, stretchEnd, end, out);
+            unit = stretchEnd;
             stretchLength = std::min(2 * stretchLength, kLongestStretch);
         }
     }
+#else
+    (void)stretch;
 #endif
     return encodeUtf16UnitsPortable(unit, end, out);
+}
+
+template <typename Unit>
+char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
+    return encodeUtf16UnitsWith(unit, end, out, [](const Unit* from, const Unit* to, const Unit*, char* at) {
+        return encodeUtf16UnitsPortable(from, to, at);
+    });
+}
+
+#if defined(HOSTKIT_UTF8_SHUFFLE)
+// Eight units in 16-bit lanes, none of them 0, as UTF-8: each lane's one to three bytes
+// are made in place, the lanes widened to 32 bits (first byte lowest), and each four
+// packed together by one byte shuffle. The shuffle of each pattern of lengths (lane i of
+// one byte: bit i; of three: bit 4 + i) and the bytes it keeps, made at compile time: 4 KB.
+struct Utf8Shuffles {
+    alignas(16) unsigned char shuffle[256][16];
+    unsigned char length[256];
+};
+
+constexpr Utf8Shuffles makeUtf8Shuffles() {
+    Utf8Shuffles table{};
+    for (unsigned pattern = 0; pattern < 256; ++pattern) {
+        unsigned kept = 0;
+        for (unsigned char& byte : table.shuffle[pattern]) byte = 0x80U;  // a zero byte
+        for (unsigned lane = 0; lane < 4; ++lane) {
+            const unsigned bytes = (pattern >> lane & 1U) != 0 ? 1 : (pattern >> (4 + lane) & 1U) != 0 ? 3 : 2;
+            for (unsigned b = 0; b < bytes && kept < 16; ++b) {
+                table.shuffle[pattern][kept++] = static_cast<unsigned char>(4 * lane + b);
+            }
+        }
+        table.length[pattern] = static_cast<unsigned char>(kept);
+    }
+    return table;
+}
+
+inline constexpr Utf8Shuffles kUtf8Shuffles = makeUtf8Shuffles();
+
+// Writes 16 bytes at out, of which the first (answered) are the bytes of the four lanes.
+[[gnu::target("ssse3")]] inline char* packFourSequences(__m128i lanes, unsigned pattern, char* out) {
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Shuffles.shuffle[pattern]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lanes, shuffle));
+    return out + kUtf8Shuffles.length[pattern];
+}
+
+// Writes 32 bytes at out, of which the first (answered) are the eight units' encoding.
+[[gnu::target("ssse3")]] inline char* encodeEightUnitsShuffled(__m128i units, char* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i six = _mm_set1_epi16(0x3F), continuation = _mm_set1_epi16(0x80);
+    const __m128i last = _mm_or_si128(_mm_and_si128(units, six), continuation);
+    const __m128i above6 = _mm_srli_epi16(units, 6);
+    const __m128i middle = _mm_or_si128(_mm_and_si128(above6, six), continuation);
+    const __m128i leadOfTwo = _mm_or_si128(above6, _mm_set1_epi16(0xC0));
+    const __m128i leadOfThree = _mm_or_si128(_mm_srli_epi16(units, 12), _mm_set1_epi16(0xE0));
+    const __m128i one = _mm_cmpeq_epi16(_mm_srli_epi16(units, 7), zero);
+    const __m128i three = _mm_xor_si128(_mm_cmpeq_epi16(_mm_srli_epi16(units, 11), zero), _mm_set1_epi8(-1));
+    const __m128i leadOfMore = _mm_or_si128(_mm_and_si128(three, leadOfThree), _mm_andnot_si128(three, leadOfTwo));
+    const __m128i first = _mm_or_si128(_mm_and_si128(one, units), _mm_andnot_si128(one, leadOfMore));
+    // A lane of one byte keeps only its first; the shuffle drops the others.
+    const __m128i second = _mm_or_si128(_mm_and_si128(three, middle), _mm_andnot_si128(three, last));
+    const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+    const auto oneBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(one, zero)));
+    const auto threeBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(three, zero)));
+    out = packFourSequences(_mm_unpacklo_epi16(firstTwo, last), (oneBits & 15U) | (threeBits & 15U) << 4, out);
+    return packFourSequences(_mm_unpackhi_epi16(firstTwo, last), oneBits >> 4 | (threeBits >> 4) << 4, out);
+}
+
+// A stretch eight units at a time while the room allows: out lies at most three bytes a
+// unit past the start of the output, and the room holds three bytes for each unit up to
+// end, so the 16 bytes written for the second four units fit while twelve units are left.
+// A group of eight with a NUL or (wide elements) bits above 16 goes by the portable path.
+template <typename Unit>
+[[gnu::target("ssse3")]] char* encodeUtf16UnitsShuffled(const Unit* unit, const Unit* stretchEnd, const Unit* end,
+                                                        char* out) {
+    const __m128i zero = _mm_setzero_si128();
+    while (stretchEnd - unit >= 8 && end - unit >= 12) {
+        __m128i units;
+        bool plain;
+        if constexpr (sizeof(Unit) == 2) {
+            units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit));
+            plain = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) == 0;
+        } else {
+            static_assert(sizeof(Unit) == 4, "UTF-16 units in 16- or 32-bit elements");
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit + 4));
+            // Each element from 1 to 0xFFFF: no bit above 15, and not 0.
+            const __m128i beyond = _mm_or_si128(_mm_srli_epi32(low, 16), _mm_srli_epi32(high, 16));
+            const __m128i nul = _mm_or_si128(_mm_cmpeq_epi32(low, zero), _mm_cmpeq_epi32(high, zero));
+            plain = _mm_movemask_epi8(_mm_andnot_si128(nul, _mm_cmpeq_epi32(beyond, zero))) == 0xFFFF;
+            // The low 16 bits of each, sign-extended so that the saturating pack keeps them.
+            units = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(low, 16), 16),
+                                    _mm_srai_epi32(_mm_slli_epi32(high, 16), 16));
+        }
+        out = plain ? encodeEightUnitsShuffled(units, out) : encodeUtf16UnitsPortable(unit, unit + 8, out);
+        unit += 8;
+    }
+    return encodeUtf16UnitsPortable(unit, stretchEnd, out);
+}
+
+inline bool utf8ShuffleAvailable() {
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return available;
+}
+#endif
+
+// The bytes of encodeUtf16Units, into an output of the caller's own that has room for
+// three bytes a unit: the bytes from the end of the encoding to the end of that room may
+// be written too, with anything. Faster where the processor has SSSE3.
+template <typename Unit>
+char* encodeUtf16UnitsInOwnRoom(const Unit* unit, const Unit* end, char* out) {
+#if defined(HOSTKIT_UTF8_SHUFFLE)
+    if (utf8ShuffleAvailable()) return encodeUtf16UnitsWith(unit, end, out, encodeUtf16UnitsShuffled<Unit>);
+#endif
+    return encodeUtf16Units(unit, end, out);
 }
 
 // The number of bytes encodeUtf16Units gives for the units from unit to end.

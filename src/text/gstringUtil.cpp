@@ -256,11 +256,11 @@ std::string toUtf8(const std::wstring& text) {
     std::string result;
     if (text.empty()) return result;
     // Room for three bytes a unit, the most a 16-bit unit takes, so that each sequence
-    // goes straight into place; the result is cut to length at the end. NUL units give
-    // nothing.
+    // goes straight into place; the result is cut to length at the end, so the encoder
+    // may use the room past it. NUL units give nothing.
     result.resize(3 * text.size());
     char* const begin = &result[0];
-    char* const out = platform::encodeUtf16Units(text.data(), text.data() + text.size(), begin);
+    char* const out = platform::encodeUtf16UnitsInOwnRoom(text.data(), text.data() + text.size(), begin);
     const auto length = static_cast<std::size_t>(out - begin);
     result.resize(length);
     // Mostly ASCII leaves most of the room unused: give it back.
