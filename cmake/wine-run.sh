@@ -20,6 +20,21 @@ prefix=${WINEPREFIX:?the toolchain sets WINEPREFIX}
 wine=${HOSTKIT_WINE_LOADER:-wine}
 mark=$prefix/.hostkit-prefix-whole
 
+# Debian's wine has no preloader, the small program that reserves the address ranges a
+# Windows process needs (the shared user data page at 0x7ffe0000 among them) before the
+# system maps anything. With address space randomisation on, a 64-bit process now and
+# then finds that page taken and ends at once with status 1 and no output ("failed to map
+# the shared user data: c0000018" when its errors are shown): about one start in two
+# thousand on a loaded machine, a test that fails in 13 ms, a child that cmd cannot find
+# (9009). So the loader runs with randomisation off, which its children inherit, and the
+# layout is the same at every start. Where the personality cannot be set (a container
+# that forbids it), programs run as they are.
+fixed_layout=
+if setarch "$(uname -m)" -R true </dev/null >/dev/null 2>&1; then
+    fixed_layout="setarch $(uname -m) -R"
+fi
+run_wine() { $fixed_layout "$wine" "$@"; }
+
 make_prefix() {
     exec 9>"$prefix.lock"
     flock 9
@@ -29,7 +44,7 @@ make_prefix() {
             rm -rf "$prefix"
         fi
         rm -rf "$prefix.making"
-        WINEPREFIX=$prefix.making WINEDLLOVERRIDES=mscoree,mshtml= "$wine" wineboot -i </dev/null >/dev/null 2>&1
+        WINEPREFIX=$prefix.making WINEDLLOVERRIDES=mscoree,mshtml= run_wine wineboot -i </dev/null >/dev/null 2>&1
         WINEPREFIX=$prefix.making wineserver -w </dev/null >/dev/null 2>&1
         if ! grep -qi '^"PATH"=' "$prefix.making/system.reg" 2>/dev/null; then
             echo "wine-run.sh: wineboot left $prefix.making without a PATH in its registry" >&2
@@ -60,24 +75,7 @@ fi
 # HOSTKIT_WINE_LOADER, when set, names the loader to start programs with instead of the
 # wine command (the 64-bit build runs its programs on the 64-bit loader directly).
 if wineserver -p60 </dev/null >/dev/null 2>&1; then
-    "$wine" wineboot </dev/null >/dev/null 2>&1
+    run_wine wineboot </dev/null >/dev/null 2>&1
 fi
 
-# Under load wine now and then fails to start a program at all: its loader says
-# "Application could not be started" and the program never runs. Only that answer is
-# taken as a start that did not happen, and the program is started again, twice at most;
-# whatever else comes back, a crash included, is passed on as it came. Standard error is
-# held until the program ends, to look for that answer.
-errors=$(mktemp) || exec "$wine" "$@"
-attempt=1
-while :; do
-    "$wine" "$@" 2>"$errors"
-    status=$?
-    if [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] && grep -q '^Application could not be started' "$errors"; then
-        attempt=$((attempt + 1))
-        continue
-    fi
-    cat "$errors" >&2
-    rm -f "$errors"
-    exit "$status"
-done
+exec $fixed_layout "$wine" "$@"

@@ -6,10 +6,7 @@
 // MISSING names the handles the child gets none of: any of the digits 0 (input),
 // 1 (output) and 2 (error), or "-" for none. The child inherits the others. Answers the
 // child's exit status, or 125 when it could not be started.
-//
-// Under load wine now and then fails to create a process at all; CreateProcessW then
-// answers false and nothing ran, so the start is tried again, twice at most, and a last
-// failure is said on standard error with the system's error code.
+// A failed start is said on standard error with the system's error code.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -37,12 +34,8 @@ int main() {
     startup.hStdOutput = handles[1];
     startup.hStdError = handles[2];
     PROCESS_INFORMATION process{};
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                 &process) != FALSE;
-    }
-    if (!started) {
+    if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) ==
+        FALSE) {
         std::fprintf(stderr, "toolStarter: CreateProcessW failed, error %lu\n", GetLastError());
         return 125;
     }
