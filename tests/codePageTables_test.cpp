@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "codePageTableData.h"
+#if !defined(_WIN32)
+#include "platform/cp1252Widening.h"
+#endif
 #include "platform/codePageTable.h"
 #include "text/gstringUtil.h"
 #include "textLiterals.h"
@@ -148,6 +152,50 @@ TEST(CodePageTables, NarrowingBestFitsAsTheWindowsConvertersDo) {
         EXPECT_EQ(toNarrow(std::wstring(c.text.begin(), c.text.end()), c.codePage), c.expected);
     }
 }
+
+#if !defined(_WIN32)
+// Both roads of the POSIX 1252 widening, into both kinds of unit, at every length up to a
+// few blocks and from every offset: bytes of 0x80 to 0x9F among others, in runs and alone,
+// the last block overlapping the one before it.
+template <typename Unit>
+void expectBothRoadsWiden(const std::vector<unsigned char>& bytes, const CodePageTable& table) {
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        for (std::size_t length = 0; offset + length <= bytes.size(); ++length) {
+            std::vector<Unit> expected(length);
+            for (std::size_t i = 0; i < length; ++i) {
+                expected[i] = static_cast<Unit>(test::tableByteUnit(table, bytes[offset + i]));
+            }
+            std::vector<Unit> portable(length + 1, Unit(0x5A5A));
+            platform::cp1252::widenPortable(bytes.data() + offset, length, portable.data());
+            EXPECT_EQ(portable.back(), Unit(0x5A5A)) << "written past the end, length " << length;
+            portable.pop_back();
+            EXPECT_EQ(portable, expected) << "portable, offset " << offset << ", length " << length;
+#if defined(HOSTKIT_CP1252_SHUFFLE)
+            if (!platform::cp1252::shuffleAvailable()) continue;
+            std::vector<Unit> shuffled(length + 1, Unit(0x5A5A));
+            platform::cp1252::widenShuffled(bytes.data() + offset, length, shuffled.data());
+            EXPECT_EQ(shuffled.back(), Unit(0x5A5A)) << "written past the end, length " << length;
+            shuffled.pop_back();
+            EXPECT_EQ(shuffled, expected) << "shuffled, offset " << offset << ", length " << length;
+#endif
+        }
+    }
+}
+
+TEST(Cp1252Widening, BothRoadsGiveTheMeasuredUnitsAtEveryLengthAndOffset) {
+    const CodePageTable* table = platform::codePageTable(1252);
+    ASSERT_NE(table, nullptr);
+    std::vector<unsigned char> bytes;
+    for (unsigned byte = 0; byte < 256; ++byte) bytes.push_back(static_cast<unsigned char>(byte));
+    std::mt19937 random(1252);
+    for (int i = 0; i < 80; ++i) {
+        const unsigned draw = random() % 4;
+        bytes.push_back(static_cast<unsigned char>(draw == 0 ? 'a' + random() % 26 : 0x80 + random() % (draw * 32)));
+    }
+    expectBothRoadsWiden<std::uint16_t>(bytes, *table);
+    expectBothRoadsWiden<wchar_t>(bytes, *table);
+}
+#endif
 
 }  // namespace
 }  // namespace hostkit

@@ -21,6 +21,7 @@
 #include <cwchar>
 #include <type_traits>
 
+#include "platform/cp1252Widening.h"
 #include "platform/platform.h"
 #include "platform/posixIconvPool.h"
 #include "platform/systemConverters.h"
@@ -67,57 +68,6 @@ private:
     std::size_t capacity_;
     std::size_t count_ = 0;
 };
-
-// --- 1252 widening ---------------------------------------------------------------
-
-// Windows 1252 from 0x80 to 0x9F; everything else is Latin-1. The five unassigned
-// bytes map to the C1 controls of the same value, as Windows maps them (the tests hold
-// this against the measured table).
-constexpr std::uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::uint32_t cp1252Unit(unsigned char byte) {
-    return (byte & 0xE0U) == 0x80U ? kCp1252High[byte - 0x80U] : byte;
-}
-
-// The eight bytes at b, the first in the lowest bits (written out, so that compilers
-// make one load of it where the machine is little-endian).
-std::uint64_t littleEndianWord(const unsigned char* b) {
-    return static_cast<std::uint64_t>(b[0]) | static_cast<std::uint64_t>(b[1]) << 8 |
-           static_cast<std::uint64_t>(b[2]) << 16 | static_cast<std::uint64_t>(b[3]) << 24 |
-           static_cast<std::uint64_t>(b[4]) << 32 | static_cast<std::uint64_t>(b[5]) << 40 |
-           static_cast<std::uint64_t>(b[6]) << 48 | static_cast<std::uint64_t>(b[7]) << 56;
-}
-
-// 0x80 in each byte of word that lies in 0x80 to 0x9F (its top three bits are 100),
-// 0 in every other.
-std::uint64_t highControlBytes(std::uint64_t word) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t zeroWhereHigh = (word & 0xE0E0E0E0E0E0E0E0ULL) ^ 0x8080808080808080ULL;
-    return ~(((zeroWhereHigh & kLow7) + kLow7) | zeroWhereHigh | kLow7);
-}
-
-// The hot path. Eight bytes at a time are widened as they are (a fixed loop the compiler
-// vectorises) and the few of 0x80 to 0x9F among them, found in one word, put right while
-// the block is at hand; the last few bytes go one by one.
-template <typename Unit>
-std::size_t cp1252Widen(const unsigned char* __restrict bytes, std::size_t length, Unit* __restrict out,
-                        std::size_t capacity) {
-    const std::size_t count = length <= capacity ? length : capacity;
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        for (std::size_t j = 0; j < 8; ++j) out[i + j] = static_cast<Unit>(bytes[i + j]);
-        for (std::uint64_t high = highControlBytes(littleEndianWord(bytes + i)); high != 0; high &= high - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
-            out[at] = static_cast<Unit>(cp1252Unit(bytes[at]));
-        }
-    }
-    for (; i < count; ++i) out[i] = static_cast<Unit>(cp1252Unit(bytes[i]));
-    return length;
-}
 
 // --- UTF-8 -----------------------------------------------------------------------
 
