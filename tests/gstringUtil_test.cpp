@@ -445,13 +445,44 @@ std::string encodedInOwnRoom(const std::vector<std::uint32_t>& elements) {
     return std::string(room.data(), end);
 }
 
+// Encodes the elements as Unit into a room of exactly their encoding's length and the
+// terminator's place after it (where a NUL unit leaves a NUL), followed by a guard: the
+// encoder that writes into a caller's buffer touches nothing past that.
+template <typename Unit>
+std::string encodedExactly(const std::vector<std::uint32_t>& elements, std::size_t length) {
+    std::vector<Unit> text;
+    for (const std::uint32_t element : elements) text.push_back(static_cast<Unit>(element));
+    std::vector<char> room(length + 1 + 16, '\x55');
+    char* const end = platform::encodeUtf16Units(text.data(), text.data() + text.size(), room.data());
+    EXPECT_EQ(std::string(room.end() - 16, room.end()), std::string(16, '\x55')) << "past the encoding";
+    return std::string(room.data(), end);
+}
+
 TEST(Utf16ToUtf8Kernel, EveryMixOfLengthsGivesEachUnitsBytesByItself) {
     for (const std::vector<std::uint32_t>& elements : mixedLengthTexts()) {
         const std::string expected = eachUnitByItself(elements);
         EXPECT_EQ(toUtf8(std::wstring(elements.begin(), elements.end())), expected);
         EXPECT_EQ(encodedInOwnRoom<wchar_t>(elements), expected);
+        EXPECT_EQ(encodedExactly<wchar_t>(elements, expected.size()), expected);
         if (std::none_of(elements.begin(), elements.end(), [](std::uint32_t e) { return e > 0xFFFFU; })) {
             EXPECT_EQ(encodedInOwnRoom<std::uint16_t>(elements), expected);
+            EXPECT_EQ(encodedExactly<std::uint16_t>(elements, expected.size()), expected);
+        }
+    }
+}
+
+// Into a caller's buffer, text beyond ASCII whose end gives few bytes: a short tail of
+// ASCII, or of NULs, which give none, after a run the shuffles take.
+TEST(Utf16ToUtf8Kernel, NothingIsWrittenPastTheEncodingOfAShortTail) {
+    for (const std::uint32_t tailUnit : {0x41U, 0x0U}) {
+        for (std::size_t run = 16; run <= 48; ++run) {
+            for (std::size_t tail = 0; tail <= 20; ++tail) {
+                std::vector<std::uint32_t> elements(run, 0x4E2DU);
+                elements.insert(elements.end(), tail, tailUnit);
+                const std::string expected = eachUnitByItself(elements);
+                EXPECT_EQ(encodedExactly<std::uint16_t>(elements, expected.size()), expected) << run << "+" << tail;
+                EXPECT_EQ(encodedExactly<wchar_t>(elements, expected.size()), expected) << run << "+" << tail;
+            }
         }
     }
 }

@@ -8,9 +8,10 @@
 // included (three bytes each, not paired). Output needs room for three bytes a unit.
 //
 // Long runs of ASCII go sixteen units at a time through SSE2 where the target has it
-// (every x86 and x86-64 target); the portable path gives the same bytes. Where the
-// output has room to spare (encodeUtf16UnitsInOwnRoom), the rest goes eight units at a
-// time through SSSE3 where the processor has it, checked once at run time.
+// (every x86 and x86-64 target); the portable path gives the same bytes. The rest goes
+// eight units at a time through SSSE3 where the processor has it, checked once at run
+// time: wherever the output has room to spare (encodeUtf16UnitsInOwnRoom), and into a
+// caller's buffer only where enough text follows to write over what the shuffle leaves.
 #pragma once
 
 #include <algorithm>
@@ -128,13 +129,6 @@ char* encodeUtf16UnitsWith(const Unit* unit, const Unit* end, char* out, Stretch
     return encodeUtf16UnitsPortable(unit, end, out);
 }
 
-template <typename Unit>
-char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
-    return encodeUtf16UnitsWith(unit, end, out, [](const Unit* from, const Unit* to, const Unit*, char* at) {
-        return encodeUtf16UnitsPortable(from, to, at);
-    });
-}
-
 #if defined(HOSTKIT_UTF8_SHUFFLE)
 // Eight units in 16-bit lanes, none of them 0, as UTF-8: each lane's one to three bytes
 // are made in place, the lanes widened to 32 bits (first byte lowest), and each four
@@ -192,15 +186,39 @@ inline constexpr Utf8Shuffles kUtf8Shuffles = makeUtf8Shuffles();
     return packFourSequences(_mm_unpackhi_epi16(firstTwo, last), oneBits >> 4 | (threeBits >> 4) << 4, out);
 }
 
-// A stretch eight units at a time while the room allows: out lies at most three bytes a
-// unit past the start of the output, and the room holds three bytes for each unit up to
-// end, so the 16 bytes written for the second four units fit while twelve units are left.
-// A group of eight with a NUL or (wide elements) bits above 16 goes by the portable path.
+// Whether none of the sixteen elements at unit is 0 in its low 16 bits: each of them then
+// gives at least one byte.
 template <typename Unit>
+inline bool sixteenGiveBytes(const Unit* unit) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (sizeof(Unit) == 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit + 8));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))) == 0;
+    } else {
+        const __m128i low16 = _mm_set1_epi32(0xFFFF);
+        __m128i nul = zero;
+        for (int i = 0; i < 16; i += 4) {
+            const __m128i elements = _mm_loadu_si128(reinterpret_cast<const __m128i*>(unit + i));
+            nul = _mm_or_si128(nul, _mm_cmpeq_epi32(_mm_and_si128(elements, low16), zero));
+        }
+        return _mm_movemask_epi8(nul) == 0;
+    }
+}
+
+// A stretch eight units at a time while the room allows. Each group of four is written as
+// 16 bytes, up to 12 of them past the group's own encoding. In the caller's own room
+// (Exact false), out lies at most three bytes a unit past the start of the output, and
+// the room holds three bytes for each unit up to end, so those bytes fit while twelve
+// units are left. Into a caller's buffer (Exact true), nothing past the encoding may be
+// written: eight units go this way only where sixteen more follow them, none of them 0,
+// so the bytes those give (one at least each) write over whatever the shuffle left.
+// A group of eight with a NUL or (wide elements) bits above 16 goes by the portable path.
+template <bool Exact, typename Unit>
 [[gnu::target("ssse3")]] char* encodeUtf16UnitsShuffled(const Unit* unit, const Unit* stretchEnd, const Unit* end,
                                                         char* out) {
     const __m128i zero = _mm_setzero_si128();
-    while (stretchEnd - unit >= 8 && end - unit >= 12) {
+    while (stretchEnd - unit >= 8 && end - unit >= (Exact ? 24 : 12) && (!Exact || sixteenGiveBytes(unit + 8))) {
         __m128i units;
         bool plain;
         if constexpr (sizeof(Unit) == 2) {
@@ -233,13 +251,25 @@ inline bool utf8ShuffleAvailable() {
 }
 #endif
 
+// Encodes the units from unit to end into out, which has room for their encoding;
+// nothing past the encoding is written. Faster where the processor has SSSE3.
+template <typename Unit>
+char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
+#if defined(HOSTKIT_UTF8_SHUFFLE)
+    if (utf8ShuffleAvailable()) return encodeUtf16UnitsWith(unit, end, out, encodeUtf16UnitsShuffled<true, Unit>);
+#endif
+    return encodeUtf16UnitsWith(unit, end, out, [](const Unit* from, const Unit* to, const Unit*, char* at) {
+        return encodeUtf16UnitsPortable(from, to, at);
+    });
+}
+
 // The bytes of encodeUtf16Units, into an output of the caller's own that has room for
 // three bytes a unit: the bytes from the end of the encoding to the end of that room may
 // be written too, with anything. Faster where the processor has SSSE3.
 template <typename Unit>
 char* encodeUtf16UnitsInOwnRoom(const Unit* unit, const Unit* end, char* out) {
 #if defined(HOSTKIT_UTF8_SHUFFLE)
-    if (utf8ShuffleAvailable()) return encodeUtf16UnitsWith(unit, end, out, encodeUtf16UnitsShuffled<Unit>);
+    if (utf8ShuffleAvailable()) return encodeUtf16UnitsWith(unit, end, out, encodeUtf16UnitsShuffled<false, Unit>);
 #endif
     return encodeUtf16Units(unit, end, out);
 }
