@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "hostkit/hostkit.h"
 #include "platform/platform.h"
 #include "platform/platformTestSeams.h"
 #include "platform/utf16ToUtf8.h"
@@ -313,6 +315,38 @@ TEST(CodePageConversion, InvalidInputWidensToSubstitutesWithoutFailing) {
     }
     // A lone continuation byte between two letters: U+FFFD on every platform.
     EXPECT_EQ(toWide(bytes({0x61, 0x80, 0x62}), 65001), units({0x61, 0xFFFD, 0x62}));
+}
+
+// UTF-8 texts of runs of ASCII (long enough to be taken sixteen bytes at a time) and
+// sequences well- and ill-formed, cut short at the text's end too: widened whole, asked for
+// their length, and into the C interface's units, each gives what its pieces give one by
+// one. Each piece starts with an ASCII letter, so no sequence runs on into the next piece.
+TEST(CodePageConversion, Utf8TextsWidenAsTheirPieces) {
+    const std::string sequences[] = {
+        "", bytes({0xC3, 0xA9}), bytes({0xDF, 0xBF}), bytes({0xE2, 0x82, 0xAC}), bytes({0xF0, 0x9F, 0x98, 0x80}),
+        bytes({0x80}), bytes({0xC3}), bytes({0xC1, 0xBF}), bytes({0xE0, 0x80, 0x80}), bytes({0xED, 0xA0, 0x80}),
+        bytes({0xF4, 0x90, 0x80, 0x80}), bytes({0xFF}), bytes({0xE2, 0x82}), bytes({0xC2, 0x41})};
+    std::mt19937 random(65001);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        std::wstring expected;
+        for (int piece = 0, pieces = 1 + static_cast<int>(random() % 6); piece < pieces; ++piece) {
+            std::string part(1 + random() % 40, 'x');
+            part += sequences[random() % (sizeof sequences / sizeof sequences[0])];
+            text += part;
+            expected += toWide(part, 65001);
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        EXPECT_EQ(toWide(text, 65001), expected);
+        EXPECT_EQ(hostkit_to_wide(text.data(), text.size(), 65001, nullptr, 0), expected.size());
+        // Room for one unit a byte: the units, the terminator, and the rest untouched.
+        std::vector<std::uint16_t> out(text.size() + 1, 0x7777);
+        ASSERT_EQ(hostkit_to_wide(text.data(), text.size(), 65001, out.data(), out.size()), expected.size());
+        std::vector<std::uint16_t> whole(expected.begin(), expected.end());
+        whole.push_back(0);
+        whole.resize(out.size(), 0x7777);
+        EXPECT_EQ(out, whole);
+    }
 }
 
 TEST(CodePageConversion, EveryByteOf1252RoundTrips) {

@@ -13,6 +13,11 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -108,23 +113,108 @@ std::uint32_t decodeUtf8(const unsigned char* p, std::size_t available, std::siz
     return codePoint;
 }
 
+// The units of one decoded code point.
+template <typename Put>
+void putCodePoint(std::uint32_t codePoint, Put put) {
+    if (codePoint < 0x10000U) {
+        put(codePoint);
+    } else {
+        put(0xD800U + ((codePoint - 0x10000U) >> 10));
+        put(0xDC00U + ((codePoint - 0x10000U) & 0x3FFU));
+    }
+}
+
+#if defined(__SSE2__)
+// The sixteen bytes at bytes widened into out as if all of them were ASCII; answers how
+// many of them, from the first, are (16 when all are). Only those units are right.
 template <typename Unit>
-std::size_t utf8Widen(const unsigned char* bytes, std::size_t length, Unit* out, std::size_t capacity) {
-    Output<Unit> output(out, capacity);
-    for (std::size_t i = 0; i < length;) {
-        if (bytes[i] < 0x80) {  // ASCII, the common case, needs no decoding
-            output.put(bytes[i++]);
+std::size_t widenSixteenAsAscii(const unsigned char* bytes, Unit* out) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_unpacklo_epi8(b, zero), second = _mm_unpackhi_epi8(b, zero);
+    if constexpr (sizeof(Unit) == 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), second);
+    } else {
+        static_assert(sizeof(Unit) == 4, "units of 16 or 32 bits");
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(first, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(first, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpacklo_epi16(second, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_unpackhi_epi16(second, zero));
+    }
+    const auto beyond = static_cast<unsigned>(_mm_movemask_epi8(b));
+    return beyond == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(beyond));
+}
+#endif
+
+bool isContinuation(unsigned byte) { return (byte & 0xC0U) == 0x80U; }
+
+// Widening with room for the whole result, which never has more units than the text has
+// bytes (four bytes give two units): nothing to check on the way. ASCII goes sixteen
+// bytes at a time where the target has SSE2 and enough text follows; well-formed sequences of two bytes,
+// and of three outside the leads whose second byte has a narrower range (E0, ED), are
+// decoded in line; the rest by the general decoder.
+template <typename Unit>
+std::size_t utf8WidenWithRoom(const unsigned char* bytes, std::size_t length, Unit* __restrict out) {
+    Unit* const start = out;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    std::size_t nextBlock = 0, skip = 16;
+#endif
+    while (i < length) {
+        const unsigned lead = bytes[i];
+        if (lead < 0x80U) {
+#if defined(__SSE2__)
+            // The units past the ASCII bytes are wrong, and written over by what follows:
+            // the 48 bytes beyond these sixteen give at least 16 units (no sequence gives
+            // fewer than one unit for three bytes), so nothing is left past the result.
+            // Mixed text seldom has sixteen ASCII bytes in a row: after a block that was
+            // not all ASCII, the next few bytes go one by one, twice as many each time.
+            if (i >= nextBlock && length - i >= 64) {
+                const std::size_t ascii = widenSixteenAsAscii(bytes + i, out);
+                i += ascii;
+                out += ascii;
+                if (ascii == 16) {
+                    skip = 16;
+                } else {
+                    nextBlock = i + skip;
+                    skip = std::min<std::size_t>(2 * skip, 1024);
+                }
+                continue;
+            }
+#endif
+            *out++ = static_cast<Unit>(lead);
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2U && lead <= 0xDFU && i + 1 < length && isContinuation(bytes[i + 1])) {
+            *out++ = static_cast<Unit>((lead & 0x1FU) << 6 | (bytes[i + 1] & 0x3FU));
+            i += 2;
+            continue;
+        }
+        if (lead >= 0xE1U && lead <= 0xEFU && lead != 0xEDU && i + 2 < length && isContinuation(bytes[i + 1]) &&
+            isContinuation(bytes[i + 2])) {
+            *out++ = static_cast<Unit>((lead & 0x0FU) << 12 | (bytes[i + 1] & 0x3FU) << 6 | (bytes[i + 2] & 0x3FU));
+            i += 3;
             continue;
         }
         std::size_t consumed = 1;
         const std::uint32_t codePoint = decodeUtf8(bytes + i, length - i, consumed);
         i += consumed;
-        if (codePoint < 0x10000U) {
-            output.put(codePoint);
-        } else {
-            output.put(0xD800U + ((codePoint - 0x10000U) >> 10));
-            output.put(0xDC00U + ((codePoint - 0x10000U) & 0x3FFU));
-        }
+        putCodePoint(codePoint, [&](std::uint32_t unit) { *out++ = static_cast<Unit>(unit); });
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+template <typename Unit>
+std::size_t utf8Widen(const unsigned char* bytes, std::size_t length, Unit* out, std::size_t capacity) {
+    if (capacity >= length) return utf8WidenWithRoom(bytes, length, out);
+    Output<Unit> output(out, capacity);
+    for (std::size_t i = 0; i < length;) {
+        std::size_t consumed = 1;
+        const std::uint32_t codePoint = decodeUtf8(bytes + i, length - i, consumed);
+        i += consumed;
+        putCodePoint(codePoint, [&](std::uint32_t unit) { output.put(unit); });
     }
     return output.count();
 }
