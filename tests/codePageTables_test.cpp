@@ -88,6 +88,22 @@ TEST(CodePageTables, EveryBmpUnitNarrowsAsTheTableSays) {
     }
 }
 
+// The narrowing's way past the table for ASCII is taken for exactly the single-byte tables
+// that narrow units 0 to 127 to themselves (the EBCDIC ones do not).
+TEST(CodePageTables, AsciiNarrowsAsItselfExactlyWhereTheTableSaysSo) {
+    int passing = 0;
+    for (const CodePageTable* table : test::allCodePageTables()) {
+        SCOPED_TRACE(testing::Message() << "code page " << table->codePage);
+        bool same = !table->doubleByte();
+        for (unsigned unit = 0; unit < 0x80 && same; ++unit) {
+            same = test::tableNarrowed(*table, unit) == std::string(1, static_cast<char>(unit));
+        }
+        EXPECT_EQ(platform::narrowsAsciiAsItself(*table), same);
+        passing += same;
+    }
+    EXPECT_GT(passing, 40);
+}
+
 // A lead byte takes whatever byte follows it but a NUL; before a NUL or at the end it gives
 // the lone-lead unit, and the NUL ends the text as anywhere else.
 TEST(CodePageTables, LeadBytesBeforeNulAtTheEndAndBeforeAnyOtherByte) {

@@ -47,4 +47,7 @@ extern const std::uint8_t kCodePageByteBlocks[];
 // The table of a code page, or null when none was made for it.
 const CodePageTable* codePageTable(std::uint32_t codePage);
 
+// Whether a single-byte table narrows each unit from 0 to 127 to the byte of its value.
+bool narrowsAsciiAsItself(const CodePageTable& table);
+
 }  // namespace hostkit::platform

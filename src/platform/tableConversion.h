@@ -13,6 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/codePageTable.h"
 
 namespace hostkit::platform {
@@ -62,6 +66,30 @@ std::size_t widenWithTable(const CodePageTable& table, const unsigned char* sour
     return written;
 }
 
+#if defined(__SSE2__)
+// Whether the eight elements at source are all below 0x80; if so, their bytes are put at out.
+template <typename Unit>
+bool narrowEightAscii(const Unit* source, char* out) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i units;
+    if constexpr (sizeof(Unit) == 2) {
+        units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        const __m128i beyond = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) != 0xFFFF) return false;
+    } else {
+        static_assert(sizeof(Unit) == 4, "units in 16- or 32-bit elements");
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4));
+        const __m128i beyond =
+            _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi32(static_cast<int>(0xFFFFFF80U)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(beyond, zero)) != 0xFFFF) return false;
+        units = _mm_packs_epi32(low, high);
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+    return true;
+}
+#endif
+
 // Narrows the length units at source (only their low 16 bits count) into out, which holds
 // capacity bytes. Answers the number of bytes of the whole result; when that is more than
 // capacity, out holds as many whole characters of it as fit.
@@ -70,7 +98,18 @@ std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std:
                             char* __restrict out, std::size_t capacity) {
     if (!table.doubleByte()) {
         const std::size_t count = length < capacity ? length : capacity;
-        for (std::size_t i = 0; i < count; ++i) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        if (narrowsAsciiAsItself(table)) {
+            for (; i + 8 <= count; i += 8) {
+                if (narrowEightAscii(source + i, out + i)) continue;
+                for (std::size_t j = i; j < i + 8; ++j) {
+                    out[j] = static_cast<char>(narrowCharacter(table, static_cast<std::uint32_t>(source[j]) & 0xFFFFU));
+                }
+            }
+        }
+#endif
+        for (; i < count; ++i) {
             out[i] = static_cast<char>(narrowCharacter(table, static_cast<std::uint32_t>(source[i]) & 0xFFFFU));
         }
         return length;

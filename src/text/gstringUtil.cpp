@@ -12,6 +12,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/platform.h"
 #include "platform/utf16ToUtf8.h"
 
@@ -46,6 +50,21 @@ std::uint32_t unitValue(wchar_t unit) {
 template <typename Unit>
 std::size_t lengthUpToNul(const Unit* buffer, std::size_t limit) {
     return static_cast<std::size_t>(std::find(buffer, buffer + limit, Unit()) - buffer);
+}
+
+// Where the first NUL among the length units at text is, or length: eight units at a time
+// where the target has SSE2.
+std::size_t nulUnitOrEnd(const std::uint16_t* text, std::size_t length) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= length; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
+        if (nul != 0) return i + static_cast<std::size_t>(__builtin_ctz(nul)) / 2;
+    }
+#endif
+    return i + lengthUpToNul(text + i, length - i);
 }
 
 // Working buffers up to this size live on the stack: short texts, the common case, then
@@ -322,7 +341,7 @@ std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uin
         return utf8Into(copy.data(), length, out, capacity);
     }
     // The conversion ends at the first NUL unit.
-    length = static_cast<std::size_t>(std::find(text, text + length, std::uint16_t{0}) - text);
+    length = nulUnitOrEnd(text, length);
     if (length == 0) return copyTruncated(text, 0, out, capacity);
     return convertInto(platform::converters().unitsToMultiByte, codePage, text, length, out, capacity);
 }
