@@ -320,23 +320,42 @@ TEST(CodePageConversion, InvalidInputWidensToSubstitutesWithoutFailing) {
 // UTF-8 texts of runs of ASCII (long enough to be taken sixteen bytes at a time) and
 // sequences well- and ill-formed, cut short at the text's end too: widened whole, asked for
 // their length, and into the C interface's units, each gives what its pieces give one by
-// one. Each piece starts with an ASCII letter, so no sequence runs on into the next piece.
+// one. No piece ends in a cut sequence that the next one could carry on.
 TEST(CodePageConversion, Utf8TextsWidenAsTheirPieces) {
     const std::string sequences[] = {
         "", bytes({0xC3, 0xA9}), bytes({0xDF, 0xBF}), bytes({0xE2, 0x82, 0xAC}), bytes({0xF0, 0x9F, 0x98, 0x80}),
         bytes({0x80}), bytes({0xC3}), bytes({0xC1, 0xBF}), bytes({0xE0, 0x80, 0x80}), bytes({0xED, 0xA0, 0x80}),
         bytes({0xF4, 0x90, 0x80, 0x80}), bytes({0xFF}), bytes({0xE2, 0x82}), bytes({0xC2, 0x41})};
+    std::vector<std::vector<std::string>> texts;
     std::mt19937 random(65001);
     for (int round = 0; round < 400; ++round) {
-        std::string text;
-        std::wstring expected;
-        for (int piece = 0, pieces = 1 + static_cast<int>(random() % 6); piece < pieces; ++piece) {
+        std::vector<std::string> pieces;
+        for (int piece = 0, count = 1 + static_cast<int>(random() % 6); piece < count; ++piece) {
             std::string part(1 + random() % 40, 'x');
             part += sequences[random() % (sizeof sequences / sizeof sequences[0])];
-            text += part;
-            expected += toWide(part, 65001);
+            pieces.push_back(part);
         }
-        SCOPED_TRACE(testing::Message() << "round " << round);
+        texts.push_back(pieces);
+    }
+    // A few ASCII bytes and then only sequences of three or four bytes, which give the fewest
+    // units for their bytes.
+    for (std::size_t ascii = 1; ascii <= 10; ++ascii) {
+        for (std::size_t count = 1; count <= 12; ++count) {
+            for (const std::string& sequence : {sequences[3], sequences[4]}) {
+                std::vector<std::string> pieces{std::string(ascii, 'x')};
+                pieces.insert(pieces.end(), count, sequence);
+                texts.push_back(pieces);
+            }
+        }
+    }
+    for (std::size_t round = 0; round < texts.size(); ++round) {
+        std::string text;
+        std::wstring expected;
+        for (const std::string& piece : texts[round]) {
+            text += piece;
+            expected += toWide(piece, 65001);
+        }
+        SCOPED_TRACE(testing::Message() << "text " << round);
         EXPECT_EQ(toWide(text, 65001), expected);
         EXPECT_EQ(hostkit_to_wide(text.data(), text.size(), 65001, nullptr, 0), expected.size());
         // Room for one unit a byte: the units, the terminator, and the rest untouched.

@@ -17,12 +17,13 @@ namespace HostKit.Benchmarks
         public const string TryNarrow932 = "try-narrow-932";
         public const string TryWide932 = "try-wide-932";
         public const string LocalizerHit = "localizer-hit";
+        public const string LogLine = "log-line";
 
         // Each figure in the table's order: its name, what it compares, the most the ratio
         // of ours to the anchor may be.
         public static readonly string[] Names = {
             TranslateHit, TranslateMiss, NarrowUtf8, WideUtf8, Narrow1252, Wide1252,
-            TryNarrowUtf8, TryWideUtf8, TryNarrow1252, TryWide1252, TryNarrow932, TryWide932, LocalizerHit,
+            TryNarrowUtf8, TryWideUtf8, TryNarrow1252, TryWide1252, TryNarrow932, TryWide932, LocalizerHit, LogLine,
         };
 
         public static readonly string[] Titles = {
@@ -39,8 +40,9 @@ namespace HostKit.Benchmarks
             "`Library.TryToNarrow` 932, 40 chars, into a span vs the 932 encoding's `GetBytes`",
             "`Library.TryToWide` 932 into a span vs the 932 encoding's `GetChars`",
             "`CatalogStringLocalizer` hit, real keys shuffled, vs `ResourceManagerStringLocalizer`",
+            "`Library.LogLine`, a 40-character report, vs `StreamWriter` with `AutoFlush`",
         };
 
-        public static readonly double[] Targets = { 1.0, 1.0, 2.0, 2.0, 2.0, 2.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.5 };
+        public static readonly double[] Targets = { 0.5, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.5, 1.0 };
     }
 }

@@ -147,6 +147,32 @@ std::size_t widenSixteenAsAscii(const unsigned char* bytes, Unit* out) {
 }
 #endif
 
+#if defined(__SSE2__)
+// The eight bytes at bytes widened as if all of them were ASCII; answers how many of them,
+// from the first, are (at least one: the first is). The units past those are written too
+// only where spare says the result goes on far enough to write over them.
+template <typename Unit>
+std::size_t widenEightAsAscii(const unsigned char* bytes, Unit* out, bool spare) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const std::uint64_t beyond = word & 0x8080808080808080ULL;
+    const std::size_t ascii = beyond == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(beyond)) / 8;
+    if (ascii < 8 && !spare) {
+        for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<Unit>(bytes[i]);
+        return ascii;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i units = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), zero);
+    if constexpr (sizeof(Unit) == 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(units, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(units, zero));
+    }
+    return ascii;
+}
+#endif
+
 bool isContinuation(unsigned byte) { return (byte & 0xC0U) == 0x80U; }
 
 // Widening with room for the whole result, which never has more units than the text has
@@ -180,6 +206,15 @@ std::size_t utf8WidenWithRoom(const unsigned char* bytes, std::size_t length, Un
                     nextBlock = i + skip;
                     skip = std::min<std::size_t>(2 * skip, 1024);
                 }
+                continue;
+            }
+            // Eight at a time near the end (all of a short text), where the sixteen are not
+            // tried; the 16 bytes beyond these eight give the units that write over those
+            // past the ASCII ones.
+            if (length - i < 64 && length - i >= 8) {
+                const std::size_t ascii = widenEightAsAscii(bytes + i, out, length - i >= 24);
+                i += ascii;
+                out += ascii;
                 continue;
             }
 #endif

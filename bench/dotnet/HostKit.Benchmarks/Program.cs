@@ -82,6 +82,7 @@ namespace HostKit.Benchmarks
                                      .WithArtifactsPath(artifacts);
                 Summary[] summaries = BenchmarkRunner.Run(
                     [typeof(TranslateBenchmarks), typeof(LocalizerBenchmarks), typeof(ConversionBenchmarks), typeof(SpanBenchmarks),
+                     typeof(LogBenchmarks),
                      typeof(CacheBenchmarks<BindingCache>),
                      typeof(CacheBenchmarks<SetAssociativeSlots>), typeof(CacheBenchmarks<LockedDictionary>)],
                     config);
