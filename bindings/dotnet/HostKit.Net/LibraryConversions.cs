@@ -80,11 +80,19 @@ namespace HostKit
             charsWritten = 0;
             if (source.IsEmpty) return true;
             Loaded();
+            // The call is made here, not in a helper: this is the hot path, and its frame is
+            // the cheapest the runtime makes (no stack buffer, no further call).
+            ulong length;
             fixed (byte* bytes = source)
             fixed (char* output = destination) {
-                return WidenInto(bytes, source.Length, unchecked((uint)codePage), output, destination.Length,
-                                 out charsWritten);
+                length = hostkit_to_wide(bytes, (nuint)source.Length, unchecked((uint)codePage), output,
+                                         (nuint)destination.Length);
             }
+            if (length < (ulong)destination.Length) {
+                charsWritten = (int)length;
+                return true;
+            }
+            return length == (ulong)destination.Length && WidenExactFit(source, codePage, destination, out charsWritten);
         }
 
         /// <summary>The most UTF-16 characters a narrow text of <paramref name="byteCount"/> bytes widens
@@ -159,11 +167,17 @@ namespace HostKit
             bytesWritten = 0;
             if (source.IsEmpty) return true;
             Loaded();
+            ulong length;
             fixed (char* units = source)
             fixed (byte* output = destination) {
-                return NarrowInto(units, source.Length, unchecked((uint)codePage), output, destination.Length,
-                                  out bytesWritten);
+                length = hostkit_to_narrow(units, (nuint)source.Length, unchecked((uint)codePage), output,
+                                           (nuint)destination.Length);
             }
+            if (length < (ulong)destination.Length) {
+                bytesWritten = (int)length;
+                return true;
+            }
+            return length == (ulong)destination.Length && NarrowExactFit(source, codePage, destination, out bytesWritten);
         }
 
         /// <summary>The most bytes a text of <paramref name="charCount"/> UTF-16 characters narrows to, in
@@ -196,35 +210,30 @@ namespace HostKit
             }
         }
 
+        // A result of exactly the destination's length: the library put its terminator in place
+        // of the last character, so the text is converted again into a buffer one longer (on
+        // the stack, or rented) and copied. The answer is the second call's: a failure of the
+        // library there gives no text, as anywhere.
         [MethodImpl(MethodImplOptions.NoInlining)]
-        static bool WidenInto(byte* bytes, int count, uint codePage, char* output, int room, out int written)
+        static bool WidenExactFit(ReadOnlySpan<byte> source, int codePage, Span<char> destination, out int charsWritten)
         {
-            written = 0;
-            ulong length = hostkit_to_wide(bytes, (nuint)count, codePage, output, (nuint)room);
-            if (length < (ulong)room) {
-                written = (int)length;
-                return true;
-            }
-            if (length > (ulong)room) return false;
-            // Exactly room characters: the library put its terminator in place of the last.
-            int whole = room + 1;
-            if (whole <= ExactFitStackElements) {
-                char* exact = stackalloc char[whole];
-                if (hostkit_to_wide(bytes, (nuint)count, codePage, exact, (nuint)whole) != length) return true;
-                new ReadOnlySpan<char>(exact, room).CopyTo(new Span<char>(output, room));
-            } else {
-                char[] rented = ArrayPool<char>.Shared.Rent(whole);
-                try {
-                    fixed (char* exact = rented) {
-                        if (hostkit_to_wide(bytes, (nuint)count, codePage, exact, (nuint)whole) != length) return true;
-                        new ReadOnlySpan<char>(exact, room).CopyTo(new Span<char>(output, room));
-                    }
-                } finally {
-                    ArrayPool<char>.Shared.Return(rented);
+            charsWritten = 0;
+            int whole = destination.Length + 1;
+            char[]? rented = whole > ExactFitStackElements ? ArrayPool<char>.Shared.Rent(whole) : null;
+            try {
+                Span<char> exact = rented != null ? rented.AsSpan(0, whole) : stackalloc char[whole];
+                ulong length;
+                fixed (byte* bytes = source)
+                fixed (char* output = exact) {
+                    length = hostkit_to_wide(bytes, (nuint)source.Length, unchecked((uint)codePage), output, (nuint)whole);
                 }
+                if (length >= (ulong)whole) return false;
+                exact.Slice(0, (int)length).CopyTo(destination);
+                charsWritten = (int)length;
+                return true;
+            } finally {
+                if (rented != null) ArrayPool<char>.Shared.Return(rented);
             }
-            written = room;
-            return true;
         }
 
         // text narrowed, for callers that have loaded the library.
@@ -251,35 +260,27 @@ namespace HostKit
             return new ReadOnlySpan<byte>(whole, 0, (int)length).ToArray();
         }
 
+        // As WidenExactFit, for narrowing.
         [MethodImpl(MethodImplOptions.NoInlining)]
-        static bool NarrowInto(char* units, int count, uint codePage, byte* output, int room, out int written)
+        static bool NarrowExactFit(ReadOnlySpan<char> source, int codePage, Span<byte> destination, out int bytesWritten)
         {
-            written = 0;
-            ulong length = hostkit_to_narrow(units, (nuint)count, codePage, output, (nuint)room);
-            if (length < (ulong)room) {
-                written = (int)length;
-                return true;
-            }
-            if (length > (ulong)room) return false;
-            // Exactly room bytes: the library put its terminator in place of the last.
-            int whole = room + 1;
-            if (whole <= ExactFitStackElements) {
-                byte* exact = stackalloc byte[whole];
-                if (hostkit_to_narrow(units, (nuint)count, codePage, exact, (nuint)whole) != length) return true;
-                new ReadOnlySpan<byte>(exact, room).CopyTo(new Span<byte>(output, room));
-            } else {
-                byte[] rented = ArrayPool<byte>.Shared.Rent(whole);
-                try {
-                    fixed (byte* exact = rented) {
-                        if (hostkit_to_narrow(units, (nuint)count, codePage, exact, (nuint)whole) != length) return true;
-                        new ReadOnlySpan<byte>(exact, room).CopyTo(new Span<byte>(output, room));
-                    }
-                } finally {
-                    ArrayPool<byte>.Shared.Return(rented);
+            bytesWritten = 0;
+            int whole = destination.Length + 1;
+            byte[]? rented = whole > ExactFitStackElements ? ArrayPool<byte>.Shared.Rent(whole) : null;
+            try {
+                Span<byte> exact = rented != null ? rented.AsSpan(0, whole) : stackalloc byte[whole];
+                ulong length;
+                fixed (char* units = source)
+                fixed (byte* output = exact) {
+                    length = hostkit_to_narrow(units, (nuint)source.Length, unchecked((uint)codePage), output, (nuint)whole);
                 }
+                if (length >= (ulong)whole) return false;
+                exact.Slice(0, (int)length).CopyTo(destination);
+                bytesWritten = (int)length;
+                return true;
+            } finally {
+                if (rented != null) ArrayPool<byte>.Shared.Return(rented);
             }
-            written = room;
-            return true;
         }
     }
 }
