@@ -187,7 +187,7 @@ void expectBothRoadsWiden(const std::vector<unsigned char>& bytes, const CodePag
             portable.pop_back();
             EXPECT_EQ(portable, expected) << "portable, offset " << offset << ", length " << length;
 #if defined(HOSTKIT_CP1252_SHUFFLE)
-            if (!platform::cp1252::shuffleAvailable()) continue;
+            if (!platform::hasByteShuffles()) continue;
             std::vector<Unit> shuffled(length + 1, Unit(0x5A5A));
             platform::cp1252::widenShuffled(bytes.data() + offset, length, shuffled.data());
             EXPECT_EQ(shuffled.back(), Unit(0x5A5A)) << "written past the end, length " << length;

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/processorFeatures.h"
+
 #if defined(__SSE2__) && defined(__GNUC__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -139,13 +141,6 @@ template <typename Unit>
     widenSixteen(bytes + count - 16, out + count - 16);
 }
 
-inline bool shuffleAvailable() {
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return available;
-}
 #endif
 
 }  // namespace cp1252
@@ -156,7 +151,7 @@ template <typename Unit>
 std::size_t cp1252Widen(const unsigned char* bytes, std::size_t length, Unit* out, std::size_t capacity) {
     const std::size_t count = length <= capacity ? length : capacity;
 #if defined(HOSTKIT_CP1252_SHUFFLE)
-    if (cp1252::shuffleAvailable()) {
+    if (hasByteShuffles()) {
         cp1252::widenShuffled(bytes, count, out);
         return length;
     }

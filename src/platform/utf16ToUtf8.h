@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/processorFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #if defined(__GNUC__)
@@ -242,13 +244,6 @@ template <bool Exact, typename Unit>
     return encodeUtf16UnitsPortable(unit, stretchEnd, out);
 }
 
-inline bool utf8ShuffleAvailable() {
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return available;
-}
 #endif
 
 // Encodes the units from unit to end into out, which has room for their encoding;
@@ -256,7 +251,7 @@ inline bool utf8ShuffleAvailable() {
 template <typename Unit>
 char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
 #if defined(HOSTKIT_UTF8_SHUFFLE)
-    if (utf8ShuffleAvailable()) return encodeUtf16UnitsWith(unit, end, out, encodeUtf16UnitsShuffled<true, Unit>);
+    if (hasByteShuffles()) return encodeUtf16UnitsWith(unit, end, out, encodeUtf16UnitsShuffled<true, Unit>);
 #endif
     return encodeUtf16UnitsWith(unit, end, out, [](const Unit* from, const Unit* to, const Unit*, char* at) {
         return encodeUtf16UnitsPortable(from, to, at);
@@ -269,7 +264,7 @@ char* encodeUtf16Units(const Unit* unit, const Unit* end, char* out) {
 template <typename Unit>
 char* encodeUtf16UnitsInOwnRoom(const Unit* unit, const Unit* end, char* out) {
 #if defined(HOSTKIT_UTF8_SHUFFLE)
-    if (utf8ShuffleAvailable()) return encodeUtf16UnitsWith(unit, end, out, encodeUtf16UnitsShuffled<false, Unit>);
+    if (hasByteShuffles()) return encodeUtf16UnitsWith(unit, end, out, encodeUtf16UnitsShuffled<false, Unit>);
 #endif
     return encodeUtf16Units(unit, end, out);
 }

@@ -92,7 +92,8 @@ namespace HostKit
                 charsWritten = (int)length;
                 return true;
             }
-            return length == (ulong)destination.Length && WidenExactFit(source, codePage, destination, out charsWritten);
+            return length == (ulong)destination.Length &&
+                   ConvertExactFit(source, codePage, destination, out charsWritten, &hostkit_to_wide);
         }
 
         /// <summary>The most UTF-16 characters a narrow text of <paramref name="byteCount"/> bytes widens
@@ -177,7 +178,8 @@ namespace HostKit
                 bytesWritten = (int)length;
                 return true;
             }
-            return length == (ulong)destination.Length && NarrowExactFit(source, codePage, destination, out bytesWritten);
+            return length == (ulong)destination.Length &&
+                   ConvertExactFit(source, codePage, destination, out bytesWritten, &hostkit_to_narrow);
         }
 
         /// <summary>The most bytes a text of <paramref name="charCount"/> UTF-16 characters narrows to, in
@@ -211,28 +213,32 @@ namespace HostKit
         }
 
         // A result of exactly the destination's length: the library put its terminator in place
-        // of the last character, so the text is converted again into a buffer one longer (on
-        // the stack, or rented) and copied. The answer is the second call's: a failure of the
-        // library there gives no text, as anywhere.
+        // of the last element, so the text is converted again by convert (hostkit_to_wide or
+        // hostkit_to_narrow) into a buffer one longer (on the stack, or rented) and copied. The
+        // answer is the second call's: a failure of the library there gives no text, as anywhere.
         [MethodImpl(MethodImplOptions.NoInlining)]
-        static bool WidenExactFit(ReadOnlySpan<byte> source, int codePage, Span<char> destination, out int charsWritten)
+        static bool ConvertExactFit<TSource, TResult>(ReadOnlySpan<TSource> source, int codePage,
+                                                      Span<TResult> destination, out int written,
+                                                      delegate*<TSource*, nuint, uint, TResult*, nuint, nuint> convert)
+            where TSource : unmanaged
+            where TResult : unmanaged
         {
-            charsWritten = 0;
+            written = 0;
             int whole = destination.Length + 1;
-            char[]? rented = whole > ExactFitStackElements ? ArrayPool<char>.Shared.Rent(whole) : null;
+            TResult[]? rented = whole > ExactFitStackElements ? ArrayPool<TResult>.Shared.Rent(whole) : null;
             try {
-                Span<char> exact = rented != null ? rented.AsSpan(0, whole) : stackalloc char[whole];
+                Span<TResult> exact = rented != null ? rented.AsSpan(0, whole) : stackalloc TResult[whole];
                 ulong length;
-                fixed (byte* bytes = source)
-                fixed (char* output = exact) {
-                    length = hostkit_to_wide(bytes, (nuint)source.Length, unchecked((uint)codePage), output, (nuint)whole);
+                fixed (TSource* text = source)
+                fixed (TResult* output = exact) {
+                    length = convert(text, (nuint)source.Length, unchecked((uint)codePage), output, (nuint)whole);
                 }
                 if (length >= (ulong)whole) return false;
                 exact.Slice(0, (int)length).CopyTo(destination);
-                charsWritten = (int)length;
+                written = (int)length;
                 return true;
             } finally {
-                if (rented != null) ArrayPool<char>.Shared.Return(rented);
+                if (rented != null) ArrayPool<TResult>.Shared.Return(rented);
             }
         }
 
@@ -258,29 +264,6 @@ namespace HostKit
                 if (hostkit_to_narrow(units, size, codePage, large, (nuint)(length + 1)) != length) return new byte[0];
             }
             return new ReadOnlySpan<byte>(whole, 0, (int)length).ToArray();
-        }
-
-        // As WidenExactFit, for narrowing.
-        [MethodImpl(MethodImplOptions.NoInlining)]
-        static bool NarrowExactFit(ReadOnlySpan<char> source, int codePage, Span<byte> destination, out int bytesWritten)
-        {
-            bytesWritten = 0;
-            int whole = destination.Length + 1;
-            byte[]? rented = whole > ExactFitStackElements ? ArrayPool<byte>.Shared.Rent(whole) : null;
-            try {
-                Span<byte> exact = rented != null ? rented.AsSpan(0, whole) : stackalloc byte[whole];
-                ulong length;
-                fixed (char* units = source)
-                fixed (byte* output = exact) {
-                    length = hostkit_to_narrow(units, (nuint)source.Length, unchecked((uint)codePage), output, (nuint)whole);
-                }
-                if (length >= (ulong)whole) return false;
-                exact.Slice(0, (int)length).CopyTo(destination);
-                bytesWritten = (int)length;
-                return true;
-            } finally {
-                if (rented != null) ArrayPool<byte>.Shared.Return(rented);
-            }
         }
     }
 }
