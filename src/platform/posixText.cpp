@@ -145,9 +145,7 @@ std::size_t widenSixteenAsAscii(const unsigned char* bytes, Unit* out) {
     const auto beyond = static_cast<unsigned>(_mm_movemask_epi8(b));
     return beyond == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(beyond));
 }
-#endif
 
-#if defined(__SSE2__)
 // The eight bytes at bytes widened as if all of them were ASCII; answers how many of them,
 // from the first, are (at least one: the first is). The units past those are written too
 // only where spare says the result goes on far enough to write over them.
@@ -176,10 +174,10 @@ std::size_t widenEightAsAscii(const unsigned char* bytes, Unit* out, bool spare)
 bool isContinuation(unsigned byte) { return (byte & 0xC0U) == 0x80U; }
 
 // Widening with room for the whole result, which never has more units than the text has
-// bytes (four bytes give two units): nothing to check on the way. ASCII goes sixteen
-// bytes at a time where the target has SSE2 and enough text follows; well-formed sequences of two bytes,
-// and of three outside the leads whose second byte has a narrower range (E0, ED), are
-// decoded in line; the rest by the general decoder.
+// bytes (four bytes give two units): nothing to check on the way. Where the target has
+// SSE2, ASCII goes sixteen bytes at a time while much text follows, eight near the end.
+// Well-formed sequences of two bytes, and of three outside the leads whose second byte
+// has a narrower range (E0, ED), are decoded in line; the rest by the general decoder.
 template <typename Unit>
 std::size_t utf8WidenWithRoom(const unsigned char* bytes, std::size_t length, Unit* __restrict out) {
     Unit* const start = out;
@@ -191,11 +189,11 @@ std::size_t utf8WidenWithRoom(const unsigned char* bytes, std::size_t length, Un
         const unsigned lead = bytes[i];
         if (lead < 0x80U) {
 #if defined(__SSE2__)
-            // The units past the ASCII bytes are wrong, and written over by what follows:
-            // the 48 bytes beyond these sixteen give at least 16 units (no sequence gives
-            // fewer than one unit for three bytes), so nothing is left past the result.
-            // Mixed text seldom has sixteen ASCII bytes in a row: after a block that was
-            // not all ASCII, the next few bytes go one by one, twice as many each time.
+            // Sixteen at a time: the units past the ASCII bytes are wrong, and written over
+            // by what follows, since the 48 bytes beyond these sixteen give at least 16 units
+            // (no sequence gives fewer than one unit for three bytes). Mixed text seldom has
+            // sixteen ASCII bytes in a row: after a block that was not all ASCII, the next
+            // few bytes go one by one, twice as many each time.
             if (i >= nextBlock && length - i >= 64) {
                 const std::size_t ascii = widenSixteenAsAscii(bytes + i, out);
                 i += ascii;
