@@ -129,8 +129,12 @@ MoImage buildCatalog(const std::vector<MoEntry>& entries, bool bigEndian, std::u
     for (std::uint32_t i = 0; i < image.count; ++i) append(entries[i].translation, image.translation(i));
     if (hashSize > 2) {
         for (std::uint32_t i = 0; i < image.count; ++i) {
-            const std::string key = entries[i].original.c_str();  // hashed up to the NUL
-            for (std::uint32_t slot : probeSequence(key, hashSize)) {
+            // The probe sequence is walked in place, not made whole: a whole sequence per
+            // key would make a large catalogue cost strings x slots.
+            const std::uint32_t hash = gettextHash(entries[i].original.c_str());  // up to the NUL
+            const std::uint32_t step = 1 + hash % (hashSize - 2);
+            std::uint32_t slot = hash % hashSize;
+            for (std::uint32_t probes = 0; probes < hashSize; ++probes, slot = (slot + step) % hashSize) {
                 if (image.get(image.slot(slot)) == 0) {
                     image.put(image.slot(slot), i + 1);
                     break;
