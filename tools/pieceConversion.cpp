@@ -254,9 +254,11 @@ std::size_t wholeCharacters(std::uint32_t codePage, CharacterLayout layout, cons
     switch (layout) {
         case CharacterLayout::leadByte: {
             // Trail bytes look like lead bytes: only a walk from a known start tells them apart.
+            // The code page's lead bytes are looked up once, not once a byte.
+            const std::bitset<256>& leads = leadBytes(codePage);
             std::size_t at = 0;
             while (at < length) {
-                if (!isLeadByte(codePage, bytes[at])) {
+                if (!leads[bytes[at]]) {
                     ++at;
                 } else if (at + 1 == length) {
                     return at;
