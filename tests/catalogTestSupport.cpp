@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "localisation/messageCatalog.h"
@@ -20,7 +20,11 @@ const std::vector<std::string>& catalogVariants() {
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Through the stream buffer whole: a character at a time takes seconds for a large file
+    // in a build without optimisation.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 void writeFile(const std::string& path, const std::string& content) {

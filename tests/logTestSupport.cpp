@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "log/logHeader.h"
 #include "platform/platform.h"
@@ -89,7 +89,11 @@ fs::path freshDirectory() {
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Through the stream buffer whole: a character at a time takes seconds for a large log
+    // in a build without optimisation.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 void writeBytes(const fs::path& file, const std::string& bytes) {
