@@ -401,6 +401,10 @@ TEST_F(ProcessTranslator, TranslationsRacingSelectionsPairEachCatalogueWithItsOw
                 }();
                 if (std::find(std::begin(allowed), std::end(allowed), text) == std::end(allowed)) ++garbled;
                 ++translations;
+                // Between translations, not inside one, is where a translator gives way: a
+                // selection waits for the translations under way, and on few cores one that
+                // lost its processor mid-translation would cost each selection a time slice.
+                std::this_thread::yield();
             }
         });
     }
