@@ -1,5 +1,5 @@
 // main of every benchmark: Google Benchmark's console report, then the comparison
-// table of this run (markdown, ready for the README).
+// table of this run (markdown, ready for docs/benchmarks.md).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

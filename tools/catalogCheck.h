@@ -14,7 +14,7 @@ struct CatalogProblem {
     std::string where;  // "offset 0", "original 3 (descriptor at 0x2c)", "hash slot 5", ...
     std::string what;
     // For machines: a short name of the kind of problem ("magic", "order", "hash-miss",
-    // ...; README lists them) and the offset in the file of the bytes at fault (the
+    // ...; docs/tool.md lists them) and the offset in the file of the bytes at fault (the
     // header, a descriptor, a hash slot).
     std::string kind;
     std::uint64_t offset = 0;
