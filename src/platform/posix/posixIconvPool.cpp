@@ -29,8 +29,8 @@
 // closed or has its descriptor swept by it, never neither.
 #if !defined(_WIN32)
 
-#include "platform/posixIconvPool.h"
-#include "platform/posixIconvPoolTestSeams.h"
+#include "platform/posix/posixIconvPool.h"
+#include "platform/posix/posixIconvPoolTestSeams.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -28,7 +28,7 @@
 
 #include "platform/cp1252Widening.h"
 #include "platform/platform.h"
-#include "platform/posixIconvPool.h"
+#include "platform/posix/posixIconvPool.h"
 #include "platform/systemConverters.h"
 #include "platform/tableConversion.h"
 #include "platform/utf16ToUtf8.h"

@@ -10,7 +10,7 @@
 
 #include "platform/nativeFiles.h"
 #include "platform/processStart.h"
-#include "platform/win32DiskFile.h"
+#include "platform/win32/win32DiskFile.h"
 
 namespace hostkit::platform {
 

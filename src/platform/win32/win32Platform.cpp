@@ -17,7 +17,7 @@
 #include "platform/crLfWriter.h"
 #include "platform/openedFileFacts.h"
 #include "platform/platform.h"
-#include "platform/win32DiskFile.h"
+#include "platform/win32/win32DiskFile.h"
 
 namespace hostkit::platform {
 
