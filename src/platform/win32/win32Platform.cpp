@@ -1,5 +1,4 @@
 // The Windows backend's services other than the converters.
-#if defined(_WIN32)
 
 #include <windows.h>
 #include <fcntl.h>
@@ -359,5 +358,3 @@ std::int64_t fileLength(std::FILE* file) {
 }
 
 }  // namespace hostkit::platform
-
-#endif  // _WIN32
