@@ -23,7 +23,8 @@ foreach(probe IN LISTS probes)
   string(REGEX REPLACE "([.+])" "\\\\\\1" header_pattern "${header}")
   file(GLOB object "${BUILD_DIR}/tests/CMakeFiles/${target}.dir/layerProbes/${target}.cpp.o*")
   if(outcome STREQUAL "fails")
-    if(NOT output MATCHES "${target}\\.cpp:1:[0-9]+: fatal error: ${header_pattern}: No such file")
+    # GCC: "h: No such file or directory"; clang: "'h' file not found"
+    if(NOT output MATCHES "${target}\\.cpp:1:[0-9]+: fatal error: '?${header_pattern}'?(: No such file| file not found)")
       string(APPEND mismatches "\n  ${target}: not stopped for want of ${header}")
     endif()
   elseif(output MATCHES "${target}\\.cpp:[0-9]+:[0-9]+: (fatal )?error"
