@@ -2,7 +2,7 @@
 # each one's outcome: a probe that "fails" must stop at its include for want of the
 # header (not for any other error), one that "builds" must compile without an error.
 #
-#   cmake -DBUILD_DIR=dir -DPROBES=target|header|fails|builds,... -P this file
+#   cmake -DBUILD_DIR=dir -DPROBE_DIR=dir -DPROBES=target|header|fails|builds,... -P this file
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" probes "${PROBES}")
 set(targets "")
@@ -21,7 +21,7 @@ foreach(probe IN LISTS probes)
   list(GET fields 1 header)
   list(GET fields 2 outcome)
   string(REGEX REPLACE "([.+])" "\\\\\\1" header_pattern "${header}")
-  file(GLOB object "${BUILD_DIR}/tests/CMakeFiles/${target}.dir/layerProbes/${target}.cpp.o*")
+  file(GLOB object "${PROBE_DIR}/CMakeFiles/${target}.dir/layerProbes/${target}.cpp.o*")
   if(outcome STREQUAL "fails")
     # GCC: "h: No such file or directory"; clang: "'h' file not found"
     if(NOT output MATCHES "${target}\\.cpp:1:[0-9]+: fatal error: '?${header_pattern}'?(: No such file| file not found)")

@@ -30,5 +30,6 @@ foreach(probe IN LISTS layer_probes)
 endforeach()
 string(REPLACE ";" "," probe_arguments "${probe_arguments}")
 add_test(NAME layers.includesPointDownOnly
-  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} "-DPROBES=${probe_arguments}"
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPROBE_DIR=${CMAKE_CURRENT_BINARY_DIR}
+    "-DPROBES=${probe_arguments}"
     -P ${CMAKE_CURRENT_SOURCE_DIR}/layerProbes.cmake)
