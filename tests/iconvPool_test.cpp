@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posixIconvPoolTestSeams.h"
+#include "platform/posix/posixIconvPoolTestSeams.h"
 #include "text/gstringUtil.h"
 #include "textLiterals.h"
 

@@ -7,6 +7,10 @@
 #include "commandLine.h"
 #include "quotedText.h"
 #include "toolCommand.h"
+// The log command writes through the library's own log object rather than the C
+// interface: hostkit_log_line and hostkit_log_path do not tell whether the file could be
+// opened or a write failed, which the command reports (and exits 1 on), and only the
+// object has the path exactly as the file was opened by.
 #include "host/entry.h"
 #include "log/logStream.h"
 #include "platform/nativeFiles.h"

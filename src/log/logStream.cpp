@@ -96,7 +96,7 @@ bool retiredLogsUnused() { return gReleaseWhenIdle.load() && gLogCallsInFlight.l
 //      still runs after the library's other exit-time functions (the test child of
 //      translatorExit relies on that).
 //   2. Then, in the link's order of units: the POSIX iconv pool's constructor registers
-//      closePool (platform/posixIconvPool.cpp), and the translator's unit registers the
+//      closePool (platform/posix/posixIconvPool.cpp), and the translator's unit registers the
 //      destructor of translatorRelease (localisation/translator.cpp), a constant-
 //      initialised object. Neither needs the other, so their order is free.
 // Release, at exit or unload, in the reverse order:

@@ -1,7 +1,6 @@
 // The standard streams on Windows: a console is written in UTF-16 through the console
 // API (its code page would show UTF-8 bytes as other characters); a redirected stream
 // gets the UTF-8 bytes through the runtime.
-#if defined(_WIN32)
 
 #include <windows.h>
 #include <fcntl.h>
@@ -85,5 +84,3 @@ void useBinaryMode(std::FILE* file) {
 }
 
 }  // namespace hostkit::platform
-
-#endif  // _WIN32

@@ -2,7 +2,6 @@
 // runtime statically, threads library included; what that library sets up for a thread
 // (memory, two handles, a thread-local storage slot) is never given back when the DLL
 // unloads, so the library's own code does not go through it.
-#if defined(_WIN32)
 
 #include <windows.h>
 
@@ -198,5 +197,3 @@ extern "C" int __wrap_pthread_once(volatile long* word, void (*routine)(void)) {
         SwitchToThread();
     }
 }
-
-#endif  // _WIN32

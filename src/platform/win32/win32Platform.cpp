@@ -1,5 +1,4 @@
 // The Windows backend's services other than the converters.
-#if defined(_WIN32)
 
 #include <windows.h>
 #include <fcntl.h>
@@ -17,7 +16,7 @@
 #include "platform/crLfWriter.h"
 #include "platform/openedFileFacts.h"
 #include "platform/platform.h"
-#include "platform/win32DiskFile.h"
+#include "platform/win32/win32DiskFile.h"
 
 namespace hostkit::platform {
 
@@ -359,5 +358,3 @@ std::int64_t fileLength(std::FILE* file) {
 }
 
 }  // namespace hostkit::platform
-
-#endif  // _WIN32

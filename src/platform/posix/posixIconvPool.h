@@ -2,7 +2,6 @@
 // destructor, so a conversion works at any time, also from an exit-time function or a
 // static destructor, and nothing keeps the library from being unloaded.
 #pragma once
-#if !defined(_WIN32)
 
 #include <iconv.h>
 
@@ -37,5 +36,3 @@ private:
 };
 
 }  // namespace hostkit::platform
-
-#endif  // !_WIN32

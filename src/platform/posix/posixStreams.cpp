@@ -1,5 +1,4 @@
 // The standard streams on POSIX: bytes are bytes, and terminals take UTF-8 as it is.
-#if !defined(_WIN32)
 
 #include <cstdio>
 
@@ -23,5 +22,3 @@ bool isConsole(StandardStream) { return false; }
 void useBinaryMode(std::FILE*) {}
 
 }  // namespace hostkit::platform
-
-#endif  // !_WIN32

@@ -1,5 +1,4 @@
 // The POSIX thread identity, and the runtime's reserves.
-#if !defined(_WIN32)
 
 #include <pthread.h>
 
@@ -18,5 +17,3 @@ std::uintptr_t currentThread() noexcept {
 void releaseRuntimeReserves() noexcept {}
 
 }  // namespace hostkit::platform
-
-#endif  // !_WIN32

@@ -1,5 +1,4 @@
 // Invalid input as the Windows converters define it.
-#if defined(_WIN32)
 
 #include <windows.h>
 
@@ -36,5 +35,3 @@ std::optional<std::uint64_t> invalidCharacters(std::uint32_t codePage, const std
 }
 
 }  // namespace hostkit::platform
-
-#endif  // _WIN32

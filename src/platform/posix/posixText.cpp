@@ -9,7 +9,6 @@
 // answers the size of its whole result, writing what fits: the forms of platform.h, for
 // NUL-terminated wide elements and for the C interface's 16-bit units, are thin wrappers,
 // and a size query is the same conversion with no room.
-#if !defined(_WIN32)
 
 #include <iconv.h>
 
@@ -28,7 +27,7 @@
 
 #include "platform/cp1252Widening.h"
 #include "platform/platform.h"
-#include "platform/posixIconvPool.h"
+#include "platform/posix/posixIconvPool.h"
 #include "platform/systemConverters.h"
 #include "platform/tableConversion.h"
 #include "platform/utf16ToUtf8.h"
@@ -480,5 +479,3 @@ int systemUnitsToMultiByte(std::uint32_t codePage, const std::uint16_t* source, 
 }
 
 }  // namespace hostkit::platform
-
-#endif  // !_WIN32

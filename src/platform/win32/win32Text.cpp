@@ -1,6 +1,5 @@
 // The converters of the Windows backend: kernel32's own, whose answer to a null buffer of
 // capacity 0 is already the size query of platform.h.
-#if defined(_WIN32)
 
 #include <windows.h>
 
@@ -53,5 +52,3 @@ int systemUnitsToMultiByte(std::uint32_t codePage, const std::uint16_t* source, 
 }
 
 }  // namespace hostkit::platform
-
-#endif  // _WIN32

@@ -2,7 +2,6 @@
 // the POSIX converters read those tables, so they substitute exactly what Windows
 // substitutes, and the tables record what Windows refuses under MB_ERR_INVALID_CHARS.
 // The code pages no table covers (iconv's) mark invalid input with U+FFFD themselves.
-#if !defined(_WIN32)
 
 #include "platform/codePageTable.h"
 #include "platform/invalidInput.h"
@@ -29,5 +28,3 @@ std::optional<std::uint64_t> invalidCharacters(std::uint32_t codePage, const std
 }
 
 }  // namespace hostkit::platform
-
-#endif  // !_WIN32

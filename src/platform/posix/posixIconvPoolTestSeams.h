@@ -1,6 +1,5 @@
 // Seams of the POSIX converter pool for tests: the library never includes this header.
 #pragma once
-#if !defined(_WIN32)
 
 namespace hostkit::platform {
 
@@ -16,5 +15,3 @@ IconvGiveBackPause& iconvGiveBackPauseForTesting();
 void closeIconvPoolForTesting() noexcept;
 
 }  // namespace hostkit::platform
-
-#endif  // !_WIN32

@@ -1,5 +1,4 @@
 // Native files, identities and the process start on POSIX: names are bytes.
-#if !defined(_WIN32)
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,5 +73,3 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
 }
 
 }  // namespace hostkit::platform
-
-#endif  // !_WIN32

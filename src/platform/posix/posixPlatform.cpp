@@ -1,5 +1,4 @@
 // The POSIX backend's services other than the converters.
-#if !defined(_WIN32)
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -263,5 +262,3 @@ std::int64_t fileLength(std::FILE* file) {
 }
 
 }  // namespace hostkit::platform
-
-#endif  // !_WIN32

@@ -1,6 +1,5 @@
 // Native files, identities and the process start on Windows: names are UTF-16, and the
 // command line is read in UTF-16 too, so that no name depends on the ANSI code page.
-#if defined(_WIN32)
 
 #include <windows.h>
 #include <fcntl.h>
@@ -10,7 +9,7 @@
 
 #include "platform/nativeFiles.h"
 #include "platform/processStart.h"
-#include "platform/win32DiskFile.h"
+#include "platform/win32/win32DiskFile.h"
 
 namespace hostkit::platform {
 
@@ -200,5 +199,3 @@ std::vector<std::string> commandLineArguments(int, char**) {
 }
 
 }  // namespace hostkit::platform
-
-#endif  // _WIN32

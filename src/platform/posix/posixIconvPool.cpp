@@ -27,10 +27,9 @@
 // ever. Every atomic operation is sequentially consistent (on x86-64 the same machine code
 // as the weakest orders that work): a give-back racing closePool either sees the pool
 // closed or has its descriptor swept by it, never neither.
-#if !defined(_WIN32)
 
-#include "platform/posixIconvPool.h"
-#include "platform/posixIconvPoolTestSeams.h"
+#include "platform/posix/posixIconvPool.h"
+#include "platform/posix/posixIconvPoolTestSeams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -186,5 +185,3 @@ IconvLease::~IconvLease() {
 }
 
 }  // namespace hostkit::platform
-
-#endif  // !_WIN32
