@@ -53,8 +53,11 @@ if(WIN32)
   install(FILES ${HOSTKIT_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
-# hostkit.pc finds the tree it lies in from its own place, wherever the install went.
-file(RELATIVE_PATH HOSTKIT_PC_PREFIX_FROM_PCFILEDIR /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+# hostkit.pc finds the tree it lies in from its own place, wherever the install went: the
+# way up from its folder, worked out on the relative install paths alone.
+set(HOSTKIT_PC_PREFIX_FROM_PCFILEDIR .)
+cmake_path(RELATIVE_PATH HOSTKIT_PC_PREFIX_FROM_PCFILEDIR BASE_DIRECTORY ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+cmake_path(NORMAL_PATH HOSTKIT_PC_PREFIX_FROM_PCFILEDIR)
 string(REGEX REPLACE "/$" "" HOSTKIT_PC_PREFIX_FROM_PCFILEDIR "${HOSTKIT_PC_PREFIX_FROM_PCFILEDIR}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/hostkit.pc.in ${PROJECT_BINARY_DIR}/hostkit.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/hostkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -66,8 +69,7 @@ install(EXPORT hostkitTargets
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/hostkitConfig.cmake.in
   ${PROJECT_BINARY_DIR}/hostkitConfig.cmake
   INSTALL_DESTINATION ${HOSTKIT_PACKAGE_DIR})
-# Until 1.0 a minor version may change the interface.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/hostkitConfigVersion.cmake
-  COMPATIBILITY SameMinorVersion)
+  COMPATIBILITY ${HOSTKIT_PACKAGE_COMPATIBILITY})
 install(FILES ${PROJECT_BINARY_DIR}/hostkitConfig.cmake ${PROJECT_BINARY_DIR}/hostkitConfigVersion.cmake
   DESTINATION ${HOSTKIT_PACKAGE_DIR})

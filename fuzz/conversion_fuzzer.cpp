@@ -28,6 +28,9 @@ void check(bool condition) {
 
 bool isSurrogate(std::uint32_t unit) { return unit >= 0xD800U && unit <= 0xDFFFU; }
 
+// Where wchar_t is 16 bits wide every unit fits; elsewhere the widening must keep it so.
+bool isUtf16Unit(std::uint32_t unit) { return unit <= 0xFFFFU; }
+
 std::wstring unitsOf(const std::uint8_t* data, std::size_t size, std::uint32_t codePage) {
     std::wstring text;
     for (std::size_t i = 0; i + 1 < size; i += 2) {
@@ -78,7 +81,7 @@ void widen(const std::string& narrow, std::uint32_t codePage) {
     // No byte gives more than one unit (a four-byte UTF-8 sequence gives two).
     check(wide.size() <= std::strlen(narrow.c_str()));
     check(wide.find(L'\0') == std::wstring::npos);
-    for (const wchar_t unit : wide) check(static_cast<std::uint32_t>(unit) <= 0xFFFFU);
+    for (const wchar_t unit : wide) check(isUtf16Unit(static_cast<std::uint32_t>(unit)));
     // 1252 assigns every byte: widening and narrowing gives the bytes back.
     if (codePage == 0 || codePage == 1252) check(toNarrow(wide, codePage) == narrow.substr(0, wide.size()));
 }

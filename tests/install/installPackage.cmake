@@ -1,7 +1,8 @@
 # Installs the build BUILD_DIR into an emptied PREFIX and checks what a packager gets:
 # every file of INSTALLED, no two names differing only in letter case, only the public
 # header, and, for each binary of STRIPPED, no debug sections but a link to the debug
-# file installed beside it.
+# file installed beside it; the library's SONAME (on Linux) and the version file's answers
+# keep one version promise.
 cmake_minimum_required(VERSION 3.21)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} --config ${CONFIG}
@@ -56,5 +57,50 @@ foreach(file IN LISTS STRIPPED)
   section_names(${PREFIX}/${file}.debug sections)
   if(NOT ".debug_info" IN_LIST sections)
     message(FATAL_ERROR "${file}.debug holds no .debug_info: ${sections}")
+  endif()
+endforeach()
+
+# The version promise, seen by both its readers: the CMake package's version check and
+# the dynamic linker's soname. A version the check refuses must not share the soname.
+if(SONAME)
+  execute_process(COMMAND ${OBJDUMP} -p ${PREFIX}/${LIBRARY} OUTPUT_VARIABLE headers RESULT_VARIABLE dumped)
+  if(NOT dumped EQUAL 0 OR NOT headers MATCHES "\n +SONAME +([^\n ]+)")
+    message(FATAL_ERROR "${OBJDUMP} -p ${LIBRARY} shows no SONAME (${dumped})")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL SONAME)
+    message(FATAL_ERROR "${LIBRARY} has the soname ${CMAKE_MATCH_1}, expected ${SONAME}")
+  endif()
+endif()
+# find_package(hostkit X.Y) asks the installed version file; each case is
+# "asked version=whether the package answers it".
+file(GLOB version_file ${PREFIX}/*/cmake/hostkit/hostkitConfigVersion.cmake)
+string(REGEX MATCH "^([0-9]+)\\.([0-9]+)" version_prefix "${VERSION}")
+set(major ${CMAKE_MATCH_1})
+set(minor ${CMAKE_MATCH_2})
+math(EXPR next_minor "${minor} + 1")
+math(EXPR next_major "${major} + 1")
+if(major EQUAL 0)
+  set(cases "${VERSION}=TRUE" "${major}.${minor}=TRUE" "${major}.${next_minor}=FALSE" "${next_major}.0=FALSE")
+  if(minor GREATER 0)
+    math(EXPR previous_minor "${minor} - 1")
+    list(APPEND cases "${major}.${previous_minor}=FALSE")
+  endif()
+else()
+  set(cases "${VERSION}=TRUE" "${major}.0=TRUE" "${major}.${next_minor}=FALSE" "${next_major}.0=FALSE")
+endif()
+set(CMAKE_SIZEOF_VOID_P ${POINTER_SIZE})
+foreach(case IN LISTS cases)
+  string(REPLACE "=" ";" case "${case}")
+  list(GET case 0 PACKAGE_FIND_VERSION)
+  list(GET case 1 expected)
+  string(REPLACE "." ";" parts "${PACKAGE_FIND_VERSION}.0.0")
+  list(GET parts 0 PACKAGE_FIND_VERSION_MAJOR)
+  list(GET parts 1 PACKAGE_FIND_VERSION_MINOR)
+  list(GET parts 2 PACKAGE_FIND_VERSION_PATCH)
+  set(PACKAGE_VERSION_COMPATIBLE FALSE)
+  include(${version_file})
+  if(NOT PACKAGE_VERSION_COMPATIBLE STREQUAL expected)
+    message(FATAL_ERROR "the package of version ${VERSION} answers find_package(hostkit ${PACKAGE_FIND_VERSION}) "
+      "with PACKAGE_VERSION_COMPATIBLE ${PACKAGE_VERSION_COMPATIBLE}, expected ${expected}")
   endif()
 endforeach()
