@@ -309,20 +309,27 @@ TEST(LogFilePosix, AForkedChildNeitherWaitsOnTheLogNorEndsIt) {
 // Children forked while another thread is inside any call, the first included (the one
 // that makes the entry object and loads en.mo), complete their own calls of every kind.
 TEST(LogFilePosix, AChildForkedDuringAnyCallCompletesItsOwnCalls) {
-    const fs::path temporary = freshDirectory();
-    fs::create_directory(temporary / "work");
-    const ChildRun run = runChild(kPosixChild, "fork-during-every-call", temporary, temporary / "work", "timeout 120");
-    ASSERT_EQ(run.status, 0);
+    // On a loaded machine the first call may end before the main thread gets to fork: such
+    // a run shows nothing of the first call, so it is run again, up to three times. Every
+    // run's children must get through.
+    fs::path temporary;
+    ChildRun run;
     int duringTheFirstCall = 0;
-    int stuck = -1;
-    int failed = -1;
-    ASSERT_EQ(std::sscanf(run.output.c_str(), "%d during the first call, %d stuck, %d failed", &duringTheFirstCall,
-                          &stuck, &failed),
-              3)
-        << run.output;
-    EXPECT_EQ(stuck, 0);
-    EXPECT_EQ(failed, 0);
-    EXPECT_GE(duringTheFirstCall, 1) << "no child was forked inside the first call";
+    for (int attempt = 0; attempt < 3 && duringTheFirstCall == 0; ++attempt) {
+        temporary = freshDirectory();
+        fs::create_directory(temporary / "work");
+        run = runChild(kPosixChild, "fork-during-every-call", temporary, temporary / "work", "timeout 120");
+        ASSERT_EQ(run.status, 0);
+        int stuck = -1;
+        int failed = -1;
+        ASSERT_EQ(std::sscanf(run.output.c_str(), "%d during the first call, %d stuck, %d failed", &duringTheFirstCall,
+                              &stuck, &failed),
+                  3)
+            << run.output;
+        EXPECT_EQ(stuck, 0);
+        EXPECT_EQ(failed, 0);
+    }
+    EXPECT_GE(duringTheFirstCall, 1) << "no child was forked inside the first call, in three runs";
     const std::vector<std::string> lines = linesAfterTheHeader(temporary, run);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "-eof-");
