@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace hostkit;
     for (std::size_t i = 0; i + 5 <= size; i += 5) {
         std::uint32_t value = 0;
-        for (int k = 0; k < 4; ++k) value |= static_cast<std::uint32_t>(data[i + k]) << (8 * k);
+        for (std::size_t k = 0; k < 4; ++k) value |= static_cast<std::uint32_t>(data[i + k]) << (8 * k);
         const auto small = static_cast<std::int8_t>(data[i + 4]);
         const std::int32_t capacity = small == INT8_MIN ? static_cast<std::int32_t>(~value) : small;
         checkEncoder(value, capacity);

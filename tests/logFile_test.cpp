@@ -240,7 +240,7 @@ TEST_P(LogFileWithOneHeader, HoldsExactlyWhatTheScenarioWrote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, LogFileWithOneHeader, ::testing::ValuesIn(kOneHeaderCases),
-                         [](const ::testing::TestParamInfo<OneHeaderCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<OneHeaderCase>& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace hostkit::test

@@ -400,8 +400,8 @@ TEST_P(MsgfmtCatalog, TheEmptyKeyFindsTheHeaderEntryAsInGettext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, MsgfmtCatalog, testing::ValuesIn(test::catalogVariants()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.empty() ? "little" : info.param.substr(1);
+                         [](const testing::TestParamInfo<std::string>& variant) {
+                             std::string name = variant.param.empty() ? "little" : variant.param.substr(1);
                              for (char& c : name) c = c == '-' ? '_' : c;
                              return name;
                          });

@@ -424,7 +424,7 @@ CatalogCheck checkCatalogFile(const std::string& path) {
     if (!readCatalogFile(native, bytes)) {
         const int error = errno;
         result.readError = "cannot be read";
-        if (error != 0) result.readError += std::string(": ") + std::strerror(error);
+        if (error != 0) result.readError += ": " + std::generic_category().message(error);
         return result;
     }
     return checkCatalogImage(bytes.data(), bytes.size(), path);

@@ -31,7 +31,7 @@ std::string parseCommandLine(const std::string& command, const std::vector<std::
         }
         if (option == nullptr) return command + ": unknown option " + quotedText(argument);
         if (!option->takesValue) {
-            if (equals != std::string::npos) return command + ": " + name + " takes no value";
+            if (equals != std::string::npos) return (command + ": ").append(name).append(" takes no value");
             line.options[name];
             continue;
         }
@@ -41,7 +41,7 @@ std::string parseCommandLine(const std::string& command, const std::vector<std::
         } else if (i + 1 < arguments.size()) {
             value = arguments[++i];
         }
-        if (value.empty()) return command + ": " + name + " needs a value";
+        if (value.empty()) return (command + ": ").append(name).append(" needs a value");
         line.options[name] = value;
     }
     return std::string();

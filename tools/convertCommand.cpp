@@ -83,7 +83,7 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
         }
         codePages[i] = *codePage;
     }
-    const std::string in = line.operands.size() > 0 ? line.operands[0] : std::string();
+    const std::string in = !line.operands.empty() ? line.operands[0] : std::string();
     const std::string outPath = line.operands.size() > 1 ? line.operands[1] : std::string();
     const platform::NativePath inNative = platform::nativePathOfName(in);
     const platform::NativePath outNative = platform::nativePathOfName(outPath);

@@ -26,7 +26,7 @@
 namespace hostkit {
 
 // Bytes read at a time; a piece is at most this long.
-constexpr std::size_t kConversionPieceSize = 64 * 1024;
+constexpr std::size_t kConversionPieceSize = std::size_t{64} * 1024;
 
 // Bytes kept after a cut (at most half a piece), so that the platform reads every
 // character that begins before the cut to its end (four bytes at most, in UTF-8) and

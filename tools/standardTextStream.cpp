@@ -7,7 +7,7 @@ namespace hostkit {
 namespace {
 
 // Text held before it is handed on without a flush.
-constexpr std::size_t kHeldLimit = 16 * 1024;
+constexpr std::size_t kHeldLimit = std::size_t{16} * 1024;
 
 bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; }
 

@@ -14,7 +14,7 @@ public:
     explicit StandardTextBuffer(platform::StandardStream stream) : stream_(stream) {}
     StandardTextBuffer(const StandardTextBuffer&) = delete;
     StandardTextBuffer& operator=(const StandardTextBuffer&) = delete;
-    ~StandardTextBuffer() override { sync(); }
+    ~StandardTextBuffer() override { StandardTextBuffer::sync(); }
 
     // Whether every write so far reached the stream.
     bool good() const { return good_; }

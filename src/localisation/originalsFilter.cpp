@@ -26,8 +26,8 @@ std::unique_ptr<OriginalsFilter> OriginalsFilter::build(const CatalogView& conte
         const std::optional<std::string_view> original = contents.descriptorAt(originalsOffset, index);
         if (!original) continue;
         const Bits bits = filter->bitsOf(gettextHash(*original));
-        filter->words[bits.first >> 6] |= std::uint64_t{1} << (bits.first & 63);
-        filter->words[bits.second >> 6] |= std::uint64_t{1} << (bits.second & 63);
+        filter->words[static_cast<std::size_t>(bits.first >> 6)] |= std::uint64_t{1} << (bits.first & 63);
+        filter->words[static_cast<std::size_t>(bits.second >> 6)] |= std::uint64_t{1} << (bits.second & 63);
     }
     return filter;
 }

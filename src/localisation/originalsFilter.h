@@ -33,8 +33,8 @@ private:
         std::uint64_t second;
     };
 
-    OriginalsFilter(std::unique_ptr<std::uint64_t[]> words, unsigned bitCountLog2) noexcept
-        : words(std::move(words)), bitCountLog2(bitCountLog2) {}
+    OriginalsFilter(std::unique_ptr<std::uint64_t[]> bitWords, unsigned log2OfBitCount) noexcept
+        : words(std::move(bitWords)), bitCountLog2(log2OfBitCount) {}
 
     // Two positions from two multiplications by odd constants (the hash's high bits are
     // poor for short keys, a product's high bits are not).
@@ -42,7 +42,7 @@ private:
         const unsigned shift = 64 - bitCountLog2;
         return {(hash * 0x9E3779B97F4A7C15ULL) >> shift, (hash * 0xC2B2AE3D27D4EB4FULL) >> shift};
     }
-    std::uint64_t test(std::uint64_t bit) const noexcept { return words[bit >> 6] >> (bit & 63) & 1; }
+    std::uint64_t test(std::uint64_t bit) const noexcept { return words[static_cast<std::size_t>(bit >> 6)] >> (bit & 63) & 1; }
 
     std::unique_ptr<std::uint64_t[]> words;
     unsigned bitCountLog2;  // 6 or more: at least one word

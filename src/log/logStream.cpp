@@ -277,7 +277,9 @@ std::FILE* LogStream::getFile() { return file; }
 
 void LogStream::put(const char* data, std::size_t size, bool ownLine) {
     assert(writing.heldByCallingThread());
-    std::FILE* target = getFile();
+    // The destructor's close writes through here too; by then a subclass (a test's) is
+    // gone and this class's own file is the one meant.
+    std::FILE* target = getFile();  // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall)
     if (target == nullptr && earlyWrites != nullptr) {
         earlyWrites->append(data, size);
         return;

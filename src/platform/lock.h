@@ -41,7 +41,7 @@ enum class EndedHolder {
 // holder took the lock is another thread.
 class SystemLock {
 public:
-    constexpr explicit SystemLock(EndedHolder ended) noexcept : ended(ended) {}
+    constexpr explicit SystemLock(EndedHolder holderEnded) noexcept : ended(holderEnded) {}
     SystemLock(const SystemLock&) = delete;
     SystemLock& operator=(const SystemLock&) = delete;
 

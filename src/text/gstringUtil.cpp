@@ -238,7 +238,7 @@ std::size_t convertInto(Convert convert, std::uint32_t codePage, const Source* t
         assert(false && "the platform's own size was too small");
         return copyTruncated(text, 0, out, capacity);
     }
-    return copyTruncated(whole.data(), std::min(written, needed), out, capacity);
+    return copyTruncated(whole.data(), static_cast<std::size_t>(std::min(written, needed)), out, capacity);
 }
 
 // toWideInto for the length bytes at text.

@@ -167,7 +167,7 @@ constexpr long kOnceDone = 2;
 // it again.
 class OnceAttempt {
 public:
-    explicit OnceAttempt(volatile long* word) noexcept : word(word) {}
+    explicit OnceAttempt(volatile long* onceWord) noexcept : word(onceWord) {}
     ~OnceAttempt() { InterlockedExchange(word, done ? kOnceDone : kOnceNotRun); }
     OnceAttempt(const OnceAttempt&) = delete;
     OnceAttempt& operator=(const OnceAttempt&) = delete;
