@@ -1034,6 +1034,46 @@ TEST(PlatformConverters, AnswerTheSizeTheirConversionNeedsWhenGivenNoBuffer) {
     }
 }
 
+// The platform's own narrowing to 65001 reads a surrogate pair as the character it holds
+// (toUtf8 encodes each unit by itself): a pair gives that character's four bytes, a half
+// without its partner U+FFFD, and a NUL unit of a counted text its byte 0.
+TEST(PlatformConverters, NarrowTo65001ReadsSurrogatePairs) {
+    const struct {
+        const char* what;
+        std::vector<std::uint16_t> units;
+        std::string narrow;
+    } cases[] = {
+        {"U+1F600 GRINNING FACE", {0xD83D, 0xDE00}, bytes({0xF0, 0x9F, 0x98, 0x80})},
+        {"U+10000, the first pair", {0xD800, 0xDC00}, bytes({0xF0, 0x90, 0x80, 0x80})},
+        {"U+10FFFF, the last pair", {0xDBFF, 0xDFFF}, bytes({0xF4, 0x8F, 0xBF, 0xBF})},
+        {"a pair between letters", {'a', 0xD83D, 0xDE00, 'b'}, bytes({'a', 0xF0, 0x9F, 0x98, 0x80, 'b'})},
+        {"a high half alone", {'a', 0xD83D, 'b'}, bytes({'a', 0xEF, 0xBF, 0xBD, 'b'})},
+        {"a high half at the end", {'a', 0xDBFF}, bytes({'a', 0xEF, 0xBF, 0xBD})},
+        {"a low half alone", {0xDC00, 'b'}, bytes({0xEF, 0xBF, 0xBD, 'b'})},
+        {"a low half before a high one", {0xDE00, 0xD83D}, bytes({0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD})},
+        {"two high halves, then a low", {0xD83D, 0xD83D, 0xDE00}, bytes({0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80})},
+        // U+D7FF, U+E000 and U+FFFF, the units on either side of the halves
+        {"the units beside the halves", {0xD7FF, 0xE000, 0xFFFF},
+         bytes({0xED, 0x9F, 0xBF, 0xEE, 0x80, 0x80, 0xEF, 0xBF, 0xBF})},
+        // U+00E9 behind a NUL and a pair
+        {"a NUL inside", {'a', 0, 0xD83D, 0xDE00, 0, 0xE9}, bytes({'a', 0, 0xF0, 0x9F, 0x98, 0x80, 0, 0xC3, 0xA9})},
+    };
+    const platform::Converters& system = platform::systemConverters();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ConversionError error = platform::ConversionError::none;
+        const int length = static_cast<int>(c.units.size());
+        std::vector<char> out(64, 'x');
+        const int written = system.unitsToMultiByte(65001, c.units.data(), length, out.data(), 64, &error);
+        EXPECT_EQ(std::string(out.data(), static_cast<std::size_t>(std::max(written, 0))), c.narrow);
+        EXPECT_EQ(system.unitsToMultiByte(65001, c.units.data(), length, nullptr, 0, &error), written);
+        // The NUL-terminated form of the same text, up to its first NUL.
+        const std::wstring wide(c.units.begin(), c.units.end());
+        const std::string upToNul = c.narrow.substr(0, c.narrow.find('\0'));
+        EXPECT_EQ(systemNarrowing(wide, 65001), upToNul);
+    }
+}
+
 TEST(CodePageConversion, NarrowsToUtf7WithEverySequenceWhereThePlatformKnowsIt) {
     const std::wstring text = repeated(units({0x00E9, '+'}), 200);
     const std::string narrow = toNarrow(text, 65000);
