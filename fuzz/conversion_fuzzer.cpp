@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utfPrimitives.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
@@ -26,15 +27,13 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-bool isSurrogate(std::uint32_t unit) { return unit >= 0xD800U && unit <= 0xDFFFU; }
-
 std::wstring unitsOf(const std::uint8_t* data, std::size_t size, std::uint32_t codePage) {
     std::wstring text;
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         std::uint32_t unit = data[i] | (static_cast<std::uint32_t>(data[i + 1]) << 8);
         // Narrowing to UTF-8 encodes each surrogate by itself, which no UTF-8 decoder
         // accepts back: such text is not representable there.
-        if (codePage == kUtf8CodePage && isSurrogate(unit)) unit -= 0x1000U;
+        if (codePage == kUtf8CodePage && platform::isSurrogate(unit)) unit -= 0x1000U;
         text.push_back(static_cast<wchar_t>(unit));
     }
     return text;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/invalidInput.h"
+#include "platform/utfPrimitives.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
@@ -17,7 +18,8 @@ namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+// Whether a wide element holds the first half of a surrogate pair.
+bool startsPair(wchar_t element) { return platform::isHighSurrogate(platform::unitValue(element)); }
 bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
 // The length of the UTF-8 sequence a byte begins, 1 for a byte that begins none.
@@ -78,7 +80,7 @@ private:
         if (toWide(out, to_) == wide) return substituted;
         // Something did not come back: find out which characters, one by one.
         for (std::size_t i = 0; i < wide.size();) {
-            const std::size_t length = isHighSurrogate(wide[i]) && i + 1 < wide.size() ? 2 : 1;
+            const std::size_t length = startsPair(wide[i]) && i + 1 < wide.size() ? 2 : 1;
             const std::wstring character = wide.substr(i, length);
             i += length;
             if (character[0] == kReplacement) continue;  // counted above
@@ -115,7 +117,7 @@ bool cutsCleanly(std::uint32_t codePage, const char* bytes, std::size_t cut, std
     const std::size_t end = nul == nullptr ? length : static_cast<std::size_t>(nul - bytes);
     if (begin == cut || end == cut) return true;
     const std::wstring before = widened(bytes, begin, cut, codePage);
-    if (!before.empty() && isHighSurrogate(before.back())) return false;  // a pair would be narrowed apart
+    if (!before.empty() && startsPair(before.back())) return false;  // a pair would be narrowed apart
     const std::wstring whole = widened(bytes, begin, end, codePage);
     return whole.size() >= before.size() && whole.compare(0, before.size(), before) == 0 &&
            whole.compare(before.size(), std::wstring::npos, widened(bytes, cut, end, codePage)) == 0;
