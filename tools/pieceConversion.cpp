@@ -20,15 +20,9 @@ constexpr wchar_t kReplacement = 0xFFFD;
 
 // Whether a wide element holds the first half of a surrogate pair.
 bool startsPair(wchar_t element) { return platform::isHighSurrogate(platform::unitValue(element)); }
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
 // The length of the UTF-8 sequence a byte begins, 1 for a byte that begins none.
-std::size_t utf8SequenceLength(unsigned char byte) {
-    if (byte >= 0xC2 && byte <= 0xDF) return 2;
-    if (byte >= 0xE0 && byte <= 0xEF) return 3;
-    if (byte >= 0xF0 && byte <= 0xF4) return 4;
-    return 1;
-}
+std::size_t utf8SequenceLength(unsigned char byte) { return std::max(platform::utf8Lead(byte).length, 1U); }
 
 std::uint64_t occurrences(const std::string& text, const std::string& pattern) {
     std::uint64_t count = 0;
@@ -271,7 +265,7 @@ std::size_t wholeCharacters(std::uint32_t codePage, CharacterLayout layout, cons
         case CharacterLayout::utf8: {
             // The last byte that is no continuation byte, within the longest sequence.
             std::size_t start = length;
-            while (start > 0 && length - start < 4 && isContinuation(bytes[start - 1])) --start;
+            while (start > 0 && length - start < 4 && platform::isUtf8Continuation(bytes[start - 1])) --start;
             if (start == 0) return length;
             --start;
             return length - start < utf8SequenceLength(bytes[start]) ? start : length;

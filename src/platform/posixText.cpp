@@ -74,29 +74,13 @@ std::uint32_t decodeUtf8(const unsigned char* p, std::size_t available, std::siz
     const unsigned lead = p[0];
     consumed = 1;
     if (lead < 0x80) return lead;
-    std::size_t length;
-    std::uint32_t codePoint;
-    unsigned low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1FU;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0FU;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07U;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return kReplacement;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
+    const Utf8Lead allowed = utf8Lead(lead);
+    if (allowed.length == 0) return kReplacement;
+    std::uint32_t codePoint = allowed.bits;
+    for (std::size_t i = 1; i < allowed.length; ++i) {
         if (i == available) return kReplacement;
         const unsigned byte = p[i];
-        const unsigned lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
+        const unsigned lo = i == 1 ? allowed.secondLow : 0x80, hi = i == 1 ? allowed.secondHigh : 0xBF;
         if (byte < lo || byte > hi) return kReplacement;
         codePoint = (codePoint << 6) | (byte & 0x3FU);
         consumed = i + 1;
@@ -162,8 +146,6 @@ std::size_t widenEightAsAscii(const unsigned char* bytes, Unit* out, bool spare)
 }
 #endif
 
-bool isContinuation(unsigned byte) { return (byte & 0xC0U) == 0x80U; }
-
 // Widening with room for the whole result, which never has more units than the text has
 // bytes (four bytes give two units): nothing to check on the way. Where the target has
 // SSE2, ASCII goes sixteen bytes at a time while much text follows, eight near the end.
@@ -211,13 +193,13 @@ std::size_t utf8WidenWithRoom(const unsigned char* bytes, std::size_t length, Un
             ++i;
             continue;
         }
-        if (lead >= 0xC2U && lead <= 0xDFU && i + 1 < length && isContinuation(bytes[i + 1])) {
+        if (lead >= 0xC2U && lead <= 0xDFU && i + 1 < length && isUtf8Continuation(bytes[i + 1])) {
             *out++ = static_cast<Unit>((lead & 0x1FU) << 6 | (bytes[i + 1] & 0x3FU));
             i += 2;
             continue;
         }
-        if (lead >= 0xE1U && lead <= 0xEFU && lead != 0xEDU && i + 2 < length && isContinuation(bytes[i + 1]) &&
-            isContinuation(bytes[i + 2])) {
+        if (lead >= 0xE1U && lead <= 0xEFU && lead != 0xEDU && i + 2 < length && isUtf8Continuation(bytes[i + 1]) &&
+            isUtf8Continuation(bytes[i + 2])) {
             *out++ = static_cast<Unit>((lead & 0x0FU) << 12 | (bytes[i + 1] & 0x3FU) << 6 | (bytes[i + 2] & 0x3FU));
             i += 3;
             continue;

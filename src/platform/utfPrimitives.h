@@ -96,4 +96,37 @@ inline char* putUnitUtf8(std::uint32_t unit, char* out) {
     return putUtf8Sequence(unit, 2, out);
 }
 
+// --- reading UTF-8 ----------------------------------------------------------------
+
+// Whether a byte continues a sequence (10xxxxxx).
+constexpr bool isUtf8Continuation(unsigned byte) { return (byte & 0xC0U) == 0x80U; }
+
+// What a first byte allows in well-formed UTF-8 (shortest forms, no surrogates, at most
+// U+10FFFF): the length of its sequence, 2 to 4, or 0 for a byte that begins none (ASCII
+// is a sequence by itself; continuation bytes, C0, C1 and F5 to FF begin none), and the
+// range of the byte after it, narrower than a continuation byte's after E0 and F0 (no
+// longer forms), ED (no surrogates) and F4 (nothing beyond U+10FFFF). Each first byte
+// has its own return, so that a decoder gets constants on each of its roads.
+struct Utf8Lead {
+    unsigned length;
+    unsigned secondLow;
+    unsigned secondHigh;
+    std::uint32_t bits;  // the value bits the first byte holds
+};
+
+constexpr Utf8Lead utf8Lead(unsigned lead) {
+    if (lead >= 0xC2U && lead <= 0xDFU) return {2, 0x80U, 0xBFU, lead & 0x1FU};
+    if (lead >= 0xE0U && lead <= 0xEFU) {
+        if (lead == 0xE0U) return {3, 0xA0U, 0xBFU, lead & 0x0FU};
+        if (lead == 0xEDU) return {3, 0x80U, 0x9FU, lead & 0x0FU};
+        return {3, 0x80U, 0xBFU, lead & 0x0FU};
+    }
+    if (lead >= 0xF0U && lead <= 0xF4U) {
+        if (lead == 0xF0U) return {4, 0x90U, 0xBFU, lead & 0x07U};
+        if (lead == 0xF4U) return {4, 0x80U, 0x8FU, lead & 0x07U};
+        return {4, 0x80U, 0xBFU, lead & 0x07U};
+    }
+    return {0, 0, 0, 0};
+}
+
 }  // namespace hostkit::platform
