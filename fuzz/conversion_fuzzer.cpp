@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utfPrimitives.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
@@ -26,8 +27,6 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-bool isSurrogate(std::uint32_t unit) { return unit >= 0xD800U && unit <= 0xDFFFU; }
-
 // Where wchar_t is 16 bits wide every unit fits; elsewhere the widening must keep it so.
 bool isUtf16Unit(std::uint32_t unit) { return unit <= 0xFFFFU; }
 
@@ -37,7 +36,7 @@ std::wstring unitsOf(const std::uint8_t* data, std::size_t size, std::uint32_t c
         std::uint32_t unit = data[i] | (static_cast<std::uint32_t>(data[i + 1]) << 8);
         // Narrowing to UTF-8 encodes each surrogate by itself, which no UTF-8 decoder
         // accepts back: such text is not representable there.
-        if (codePage == kUtf8CodePage && isSurrogate(unit)) unit -= 0x1000U;
+        if (codePage == kUtf8CodePage && platform::isSurrogate(unit)) unit -= 0x1000U;
         text.push_back(static_cast<wchar_t>(unit));
     }
     return text;

@@ -317,6 +317,47 @@ TEST(CodePageConversion, InvalidInputWidensToSubstitutesWithoutFailing) {
     EXPECT_EQ(toWide(bytes({0x61, 0x80, 0x62}), 65001), units({0x61, 0xFFFD, 0x62}));
 }
 
+// Ill-formed UTF-8 widens to one U+FFFD for each longest start of a well-formed
+// sequence, and each byte that starts none: the second byte's narrower ranges after E0,
+// ED, F0 and F4 decide where a sequence is broken. Widened whole, and into a buffer too
+// small for a unit a byte (the decoder that checks the room). Where a narrower range
+// refuses the second byte, Windows (as wine has it) reads it and the first as one broken
+// start, the POSIX converter as two.
+TEST(CodePageConversion, IllFormedUtf8WidensToOneSubstituteForEachBrokenStart) {
+    constexpr unsigned R = 0xFFFD;
+    const struct {
+        const char* what;
+        std::string text;
+        std::wstring wide;
+        std::wstring alsoOnWindows;
+    } cases[] = {
+        {"cut at the end", bytes({'a', 0xC3}), units({'a', R}), {}},
+        {"a longer form of '?'", bytes({0xC1, 0xBF}), units({R, R}), {}},
+        {"E0 then 80: a longer form", bytes({0xE0, 0x80, 0x80}), units({R, R, R}), units({R, R})},
+        {"E0 A0 80: U+0800", bytes({0xE0, 0xA0, 0x80}), units({0x0800}), {}},
+        {"ED A0: a surrogate", bytes({0xED, 0xA0, 0x80}), units({R, R, R}), units({R, R})},
+        {"ED 9F BF: U+D7FF", bytes({0xED, 0x9F, 0xBF}), units({0xD7FF}), {}},
+        {"F0 8F: a longer form", bytes({0xF0, 0x8F, 0xBF, 0xBF}), units({R, R, R, R}), units({R, R, R})},
+        {"F0 90 80 80: U+10000", bytes({0xF0, 0x90, 0x80, 0x80}), units({0xD800, 0xDC00}), {}},
+        {"F4 8F BF BF: U+10FFFF", bytes({0xF4, 0x8F, 0xBF, 0xBF}), units({0xDBFF, 0xDFFF}), {}},
+        {"F4 90: beyond U+10FFFF", bytes({0xF4, 0x90, 0x80, 0x80}), units({R, R, R, R}), units({R, R, R})},
+        {"F5: no first byte", bytes({0xF5, 0x80}), units({R, R}), {}},
+        {"three bytes cut by a letter", bytes({0xE2, 0x82, 'A'}), units({R, 'A'}), {}},
+        {"four bytes cut by a letter", bytes({0xF0, 0x9F, 0x98, 'A'}), units({R, 'A'}), {}},
+        {"EF BF BF: U+FFFF", bytes({0xEF, 0xBF, 0xBF}), units({0xFFFF}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring wide = toWide(c.text, 65001);
+        EXPECT_TRUE(wide == c.wide || (!c.alsoOnWindows.empty() && wide == c.alsoOnWindows))
+            << testing::PrintToString(wide);
+        std::vector<std::uint16_t> out(wide.size() + 1);
+        ASSERT_EQ(toWideIntoFromUnterminated(c.text.data(), c.text.size(), 65001, out.data(), out.size()),
+                  wide.size());
+        EXPECT_EQ(std::wstring(out.begin(), out.end() - 1), wide);
+    }
+}
+
 // UTF-8 texts of runs of ASCII (long enough to be taken sixteen bytes at a time) and
 // sequences well- and ill-formed, cut short at the text's end too: widened whole, asked for
 // their length, and into the C interface's units, each gives what its pieces give one by
@@ -1031,6 +1072,46 @@ TEST(PlatformConverters, AnswerTheSizeTheirConversionNeedsWhenGivenNoBuffer) {
             EXPECT_EQ(narrowed, 0);
             EXPECT_EQ(error, platform::ConversionError::other);
         }
+    }
+}
+
+// The platform's own narrowing to 65001 reads a surrogate pair as the character it holds
+// (toUtf8 encodes each unit by itself): a pair gives that character's four bytes, a half
+// without its partner U+FFFD, and a NUL unit of a counted text its byte 0.
+TEST(PlatformConverters, NarrowTo65001ReadsSurrogatePairs) {
+    const struct {
+        const char* what;
+        std::vector<std::uint16_t> units;
+        std::string narrow;
+    } cases[] = {
+        {"U+1F600 GRINNING FACE", {0xD83D, 0xDE00}, bytes({0xF0, 0x9F, 0x98, 0x80})},
+        {"U+10000, the first pair", {0xD800, 0xDC00}, bytes({0xF0, 0x90, 0x80, 0x80})},
+        {"U+10FFFF, the last pair", {0xDBFF, 0xDFFF}, bytes({0xF4, 0x8F, 0xBF, 0xBF})},
+        {"a pair between letters", {'a', 0xD83D, 0xDE00, 'b'}, bytes({'a', 0xF0, 0x9F, 0x98, 0x80, 'b'})},
+        {"a high half alone", {'a', 0xD83D, 'b'}, bytes({'a', 0xEF, 0xBF, 0xBD, 'b'})},
+        {"a high half at the end", {'a', 0xDBFF}, bytes({'a', 0xEF, 0xBF, 0xBD})},
+        {"a low half alone", {0xDC00, 'b'}, bytes({0xEF, 0xBF, 0xBD, 'b'})},
+        {"a low half before a high one", {0xDE00, 0xD83D}, bytes({0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD})},
+        {"two high halves, then a low", {0xD83D, 0xD83D, 0xDE00}, bytes({0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80})},
+        // U+D7FF, U+E000 and U+FFFF, the units on either side of the halves
+        {"the units beside the halves", {0xD7FF, 0xE000, 0xFFFF},
+         bytes({0xED, 0x9F, 0xBF, 0xEE, 0x80, 0x80, 0xEF, 0xBF, 0xBF})},
+        // U+00E9 behind a NUL and a pair
+        {"a NUL inside", {'a', 0, 0xD83D, 0xDE00, 0, 0xE9}, bytes({'a', 0, 0xF0, 0x9F, 0x98, 0x80, 0, 0xC3, 0xA9})},
+    };
+    const platform::Converters& system = platform::systemConverters();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ConversionError error = platform::ConversionError::none;
+        const int length = static_cast<int>(c.units.size());
+        std::vector<char> out(64, 'x');
+        const int written = system.unitsToMultiByte(65001, c.units.data(), length, out.data(), 64, &error);
+        EXPECT_EQ(std::string(out.data(), static_cast<std::size_t>(std::max(written, 0))), c.narrow);
+        EXPECT_EQ(system.unitsToMultiByte(65001, c.units.data(), length, nullptr, 0, &error), written);
+        // The NUL-terminated form of the same text, up to its first NUL.
+        const std::wstring wide(c.units.begin(), c.units.end());
+        const std::string upToNul = c.narrow.substr(0, c.narrow.find('\0'));
+        EXPECT_EQ(systemNarrowing(wide, 65001), upToNul);
     }
 }
 

@@ -217,7 +217,7 @@ TEST(Translator, ATranslationEmptyBeforeItsFirstNulGivesTheKey) {
     EXPECT_EQ(translator.translate("Empty", 1252), L"Empty");
     EXPECT_EQ(translator.translate("Plain", 1252), L"Fine");
     std::uint16_t out[8];
-    EXPECT_EQ(translator.translate(TerminatedText("Empty"), 1252, out, 8), 5U);
+    EXPECT_EQ(translator.translate(TerminatedText("Empty"), out, 8), 5U);
     EXPECT_EQ(std::u16string(out, out + 5), u"Empty");
     removeFile(path);
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/utfPrimitives.h"
+
 namespace hostkit {
 
 namespace {
@@ -11,28 +13,13 @@ namespace {
 // surrogates, at most U+10FFFF), or 0.
 std::size_t validSequence(const std::string& text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned lead = byte(at);
-    std::size_t length;
-    unsigned low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
+    const platform::Utf8Lead lead = platform::utf8Lead(byte(at));
+    if (lead.length == 0 || text.size() - at < lead.length) return 0;
+    for (std::size_t i = 1; i < lead.length; ++i) {
         const unsigned next = byte(at + i);
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+        if (next < (i == 1 ? lead.secondLow : 0x80) || next > (i == 1 ? lead.secondHigh : 0xBF)) return 0;
     }
-    return length;
+    return lead.length;
 }
 
 }  // namespace

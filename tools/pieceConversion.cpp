@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/invalidInput.h"
+#include "platform/utfPrimitives.h"
 #include "text/gstringUtil.h"
 
 namespace hostkit {
@@ -17,16 +18,11 @@ namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+// Whether a wide element holds the first half of a surrogate pair.
+bool startsPair(wchar_t element) { return platform::isHighSurrogate(platform::unitValue(element)); }
 
 // The length of the UTF-8 sequence a byte begins, 1 for a byte that begins none.
-std::size_t utf8SequenceLength(unsigned char byte) {
-    if (byte >= 0xC2 && byte <= 0xDF) return 2;
-    if (byte >= 0xE0 && byte <= 0xEF) return 3;
-    if (byte >= 0xF0 && byte <= 0xF4) return 4;
-    return 1;
-}
+std::size_t utf8SequenceLength(unsigned char byte) { return std::max(platform::utf8Lead(byte).length, 1U); }
 
 std::uint64_t occurrences(const std::string& text, const std::string& pattern) {
     std::uint64_t count = 0;
@@ -78,7 +74,7 @@ private:
         if (toWide(out, to_) == wide) return substituted;
         // Something did not come back: find out which characters, one by one.
         for (std::size_t i = 0; i < wide.size();) {
-            const std::size_t length = isHighSurrogate(wide[i]) && i + 1 < wide.size() ? 2 : 1;
+            const std::size_t length = startsPair(wide[i]) && i + 1 < wide.size() ? 2 : 1;
             const std::wstring character = wide.substr(i, length);
             i += length;
             if (character[0] == kReplacement) continue;  // counted above
@@ -115,7 +111,7 @@ bool cutsCleanly(std::uint32_t codePage, const char* bytes, std::size_t cut, std
     const std::size_t end = nul == nullptr ? length : static_cast<std::size_t>(nul - bytes);
     if (begin == cut || end == cut) return true;
     const std::wstring before = widened(bytes, begin, cut, codePage);
-    if (!before.empty() && isHighSurrogate(before.back())) return false;  // a pair would be narrowed apart
+    if (!before.empty() && startsPair(before.back())) return false;  // a pair would be narrowed apart
     const std::wstring whole = widened(bytes, begin, end, codePage);
     return whole.size() >= before.size() && whole.compare(0, before.size(), before) == 0 &&
            whole.compare(before.size(), std::wstring::npos, widened(bytes, cut, end, codePage)) == 0;
@@ -271,7 +267,7 @@ std::size_t wholeCharacters(std::uint32_t codePage, CharacterLayout layout, cons
         case CharacterLayout::utf8: {
             // The last byte that is no continuation byte, within the longest sequence.
             std::size_t start = length;
-            while (start > 0 && length - start < 4 && isContinuation(bytes[start - 1])) --start;
+            while (start > 0 && length - start < 4 && platform::isUtf8Continuation(bytes[start - 1])) --start;
             if (start == 0) return length;
             --start;
             return length - start < utf8SequenceLength(bytes[start]) ? start : length;

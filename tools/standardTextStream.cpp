@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/utfPrimitives.h"
+
 namespace hostkit {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 // Text held before it is handed on without a flush.
 constexpr std::size_t kHeldLimit = std::size_t{16} * 1024;
 
-bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; }
+bool isContinuation(char byte) { return platform::isUtf8Continuation(static_cast<unsigned char>(byte)); }
 
 std::size_t sequenceLength(char byte) {
     const auto lead = static_cast<unsigned char>(byte);

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <type_traits>
 
 #if defined(__GLIBCXX__)  // set by the standard headers above
 #include <cxxabi.h>
 #endif
+
+#include "platform/utfPrimitives.h"
 
 namespace hostkit {
 
@@ -21,7 +22,7 @@ std::size_t copyToBuffer(const std::basic_string<Char>& text, Unit* out, std::si
     if (out != nullptr && capacity > 0) {
         const std::size_t count = text.size() < capacity ? text.size() : capacity - 1;
         for (std::size_t i = 0; i < count; ++i) {
-            out[i] = static_cast<Unit>(static_cast<std::make_unsigned_t<Char>>(text[i]));
+            out[i] = static_cast<Unit>(platform::elementBits(text[i]));
         }
         out[count] = 0;
     }

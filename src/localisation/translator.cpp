@@ -137,12 +137,8 @@ bool Translator::selectCatalog(const std::string& argument) {
 }
 
 std::wstring Translator::translate(const std::string& key, std::uint32_t codePage) const {
-    return translate(TerminatedText(key), codePage);
-}
-
-std::wstring Translator::translate(TerminatedText key, std::uint32_t codePage) const {
     const Reading reading(*this);
-    const Found found = find(key, codePage);
+    const Found found = find(TerminatedText(key), codePage);
     return toWide(found.text, found.codePage);
 }
 
@@ -155,13 +151,6 @@ std::wstring Translator::translate(TerminatedText key) const {
 std::size_t Translator::translate(TerminatedText key, std::uint16_t* out, std::size_t capacity) const {
     const Reading reading(*this);
     const Found found = find(key, std::nullopt);
-    return toWideInto(found.text, found.codePage, out, capacity);
-}
-
-std::size_t Translator::translate(TerminatedText key, std::uint32_t codePage, std::uint16_t* out,
-                                  std::size_t capacity) const {
-    const Reading reading(*this);
-    const Found found = find(key, codePage);
     return toWideInto(found.text, found.codePage, out, capacity);
 }
 

@@ -46,15 +46,10 @@ public:
     // The translation of key (context prefix already removed): empty for an empty key;
     // the catalogue's non-empty translation widened in codePage; otherwise the key
     // widened in the system ANSI code page (0). Thread-safe against other translations,
-    // a selection and the release.
+    // a selection and the release. The library translates with the selection's own code
+    // page (translate(key)); this form is the tests' seam, which widens in a code page of
+    // their choosing, also one no selection's language gives.
     std::wstring translate(const std::string& key, std::uint32_t codePage) const;
-
-    // The same for a key terminated in place, without copying it.
-    std::wstring translate(TerminatedText key, std::uint32_t codePage) const;
-
-    // The same into the caller's buffer of UTF-16 units, with toWideInto's convention:
-    // widened straight into out when it fits; answers the whole length.
-    std::size_t translate(TerminatedText key, std::uint32_t codePage, std::uint16_t* out, std::size_t capacity) const;
 
     // As translate(key, out, capacity), and found tells whether the catalogue gave the
     // text: true for a translation, also one equal to its key; false for the key itself.

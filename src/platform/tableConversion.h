@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/codePageTable.h"
+#include "platform/utfPrimitives.h"
 
 namespace hostkit::platform {
 
@@ -104,13 +105,13 @@ std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std:
             for (; i + 8 <= count; i += 8) {
                 if (narrowEightAscii(source + i, out + i)) continue;
                 for (std::size_t j = i; j < i + 8; ++j) {
-                    out[j] = static_cast<char>(narrowCharacter(table, static_cast<std::uint32_t>(source[j]) & 0xFFFFU));
+                    out[j] = static_cast<char>(narrowCharacter(table, unitValue(source[j])));
                 }
             }
         }
 #endif
         for (; i < count; ++i) {
-            out[i] = static_cast<char>(narrowCharacter(table, static_cast<std::uint32_t>(source[i]) & 0xFFFFU));
+            out[i] = static_cast<char>(narrowCharacter(table, unitValue(source[i])));
         }
         return length;
     }
@@ -118,7 +119,7 @@ std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std:
     if (capacity / 2 >= length) {
         // Room for two bytes a unit: nothing to check on the way.
         for (std::size_t i = 0; i < length; ++i) {
-            const unsigned character = narrowCharacter(table, static_cast<std::uint32_t>(source[i]) & 0xFFFFU);
+            const unsigned character = narrowCharacter(table, unitValue(source[i]));
             if (character < 0x100U) {
                 out[written++] = static_cast<char>(character);
             } else {
@@ -131,7 +132,7 @@ std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std:
     }
     bool full = false;
     for (std::size_t i = 0; i < length; ++i) {
-        const unsigned character = narrowCharacter(table, static_cast<std::uint32_t>(source[i]) & 0xFFFFU);
+        const unsigned character = narrowCharacter(table, unitValue(source[i]));
         if (character < 0x100U) {
             if (!full && written < capacity) {
                 out[written] = static_cast<char>(character);

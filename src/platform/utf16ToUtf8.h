@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "platform/processorFeatures.h"
+#include "platform/utfPrimitives.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,36 +31,14 @@
 
 namespace hostkit::platform {
 
-template <typename Unit>
-inline std::uint32_t utf16UnitValue(Unit element) {
-    return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(element)) & 0xFFFFU;
-}
-
-// The bytes of one unit's value (at most 0xFFFF): none for 0, else one to three.
-inline char* encodeUtf16UnitValue(std::uint32_t value, char* out) {
-    if (value < 0x80U) {
-        *out = static_cast<char>(value);
-        return out + (value != 0);
-    }
-    if (value < 0x800U) {
-        out[0] = static_cast<char>(0xC0U | (value >> 6));
-        out[1] = static_cast<char>(0x80U | (value & 0x3FU));
-        return out + 2;
-    }
-    out[0] = static_cast<char>(0xE0U | (value >> 12));
-    out[1] = static_cast<char>(0x80U | ((value >> 6) & 0x3FU));
-    out[2] = static_cast<char>(0x80U | (value & 0x3FU));
-    return out + 3;
-}
-
 // Encodes the units from unit to end one by one; answers where the output ends. The
 // element is tested as it is and taken to 16 bits only where it is wider than a unit,
 // which keeps the common path a step shorter.
 template <typename Unit>
 char* encodeUtf16UnitsPortable(const Unit* unit, const Unit* end, char* out) {
     while (unit != end) {
-        const auto value = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(*unit++));
-        out = encodeUtf16UnitValue(sizeof(Unit) > 2 && value > 0xFFFFU ? value & 0xFFFFU : value, out);
+        const std::uint32_t value = elementBits(*unit++);
+        out = putUnitUtf8(sizeof(Unit) > 2 && value > 0xFFFFU ? value & 0xFFFFU : value, out);
     }
     return out;
 }
@@ -273,10 +251,7 @@ char* encodeUtf16UnitsInOwnRoom(const Unit* unit, const Unit* end, char* out) {
 template <typename Unit>
 std::size_t utf8LengthOfUtf16Units(const Unit* unit, const Unit* end) {
     std::size_t length = 0;
-    for (; unit != end; ++unit) {
-        const std::uint32_t value = utf16UnitValue(*unit);
-        length += static_cast<std::size_t>(value != 0) + (value >= 0x80U) + (value >= 0x800U);
-    }
+    for (; unit != end; ++unit) length += unitUtf8Length(unitValue(*unit));
     return length;
 }
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,33 +17,11 @@
 
 #include "platform/platform.h"
 #include "platform/utf16ToUtf8.h"
+#include "platform/utfPrimitives.h"
 
 namespace hostkit {
 
 namespace {
-
-// First-byte markers by sequence length (index 2 to 6).
-constexpr unsigned char kLeadMarker[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-
-std::int32_t utf8Length(std::uint32_t value) {
-    if (value < 0x80U) return 1;
-    if (value < 0x800U) return 2;
-    if (value < 0x10000U) return 3;
-    if (value < 0x200000U) return 4;
-    if (value < 0x4000000U) return 5;
-    if (value < 0x80000000U) return 6;
-    return -1;
-}
-
-// The bits of a wide text element, all of them (wchar_t is signed on some platforms).
-std::uint32_t elementBits(wchar_t element) {
-    return static_cast<std::make_unsigned_t<wchar_t>>(element);
-}
-
-// The value a wide text element stands for: a 16-bit unit, also where wchar_t is wider.
-std::uint32_t unitValue(wchar_t unit) {
-    return elementBits(unit) & 0xFFFFU;
-}
 
 // Length of the text at the start of buffer, never looking past limit elements.
 template <typename Unit>
@@ -151,7 +128,7 @@ std::basic_string<Out> convertToString(Convert convert, std::uint32_t codePage, 
 // The bits of a result element as the caller's unit (a wide element to its 16 bits).
 template <typename Unit, typename Element>
 Unit asUnit(Element element) {
-    return static_cast<Unit>(static_cast<std::make_unsigned_t<Element>>(element));
+    return static_cast<Unit>(platform::elementBits(element));
 }
 
 // The caller's buffer convention: at most capacity-1 elements of the result of the
@@ -256,18 +233,10 @@ std::size_t wideInto(const char* text, std::size_t length, std::uint32_t codePag
 }  // namespace
 
 std::int32_t encodeUtf8CodePoint(char* destination, std::uint32_t value, std::int32_t capacity) {
-    const std::int32_t length = utf8Length(value);
-    if (length < 0) return -1;
+    const int length = platform::utf8SequenceLength(value);
+    if (length == 0) return -1;
     if (capacity < length) return -2;
-    if (length == 1) {
-        destination[0] = static_cast<char>(value);
-        return 1;
-    }
-    for (std::int32_t i = length - 1; i > 0; --i) {
-        destination[i] = static_cast<char>(0x80U | (value & 0x3FU));
-        value >>= 6;
-    }
-    destination[0] = static_cast<char>(kLeadMarker[length] | value);
+    platform::putUtf8Sequence(value, length, destination);
     return length;
 }
 
@@ -292,7 +261,7 @@ std::string toUtf8UpToNul(const std::wstring& text) {
     result.reserve(text.size() * 2);
     std::size_t position = 0;
     for (const wchar_t unit : text) {
-        const std::uint32_t value = unitValue(unit);
+        const std::uint32_t value = platform::unitValue(unit);
         if (value == 0) break;
         result.resize(position + 6);
         position += static_cast<std::size_t>(encodeUtf8CodePoint(&result[position], value, 6));

@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <type_traits>
 
 #include "platform/cp1252Widening.h"
 #include "platform/platform.h"
@@ -31,6 +30,7 @@
 #include "platform/systemConverters.h"
 #include "platform/tableConversion.h"
 #include "platform/utf16ToUtf8.h"
+#include "platform/utfPrimitives.h"
 
 namespace hostkit::platform {
 
@@ -46,15 +46,6 @@ int fail(ConversionError* error, ConversionError why) {
     *error = why;
     return 0;
 }
-
-// The 16 bits of a source element (wchar_t is signed and wider here).
-template <typename Unit>
-std::uint32_t unitOf(Unit element) {
-    return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(element)) & 0xFFFFU;
-}
-
-bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800U && unit <= 0xDBFFU; }
-bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00U && unit <= 0xDFFFU; }
 
 // Puts elements into out while there is room, and counts them all.
 template <typename Element>
@@ -82,29 +73,13 @@ std::uint32_t decodeUtf8(const unsigned char* p, std::size_t available, std::siz
     const unsigned lead = p[0];
     consumed = 1;
     if (lead < 0x80) return lead;
-    std::size_t length;
-    std::uint32_t codePoint;
-    unsigned low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1FU;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0FU;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07U;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return kReplacement;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
+    const Utf8Lead allowed = utf8Lead(lead);
+    if (allowed.length == 0) return kReplacement;
+    std::uint32_t codePoint = allowed.bits;
+    for (std::size_t i = 1; i < allowed.length; ++i) {
         if (i == available) return kReplacement;
         const unsigned byte = p[i];
-        const unsigned lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
+        const unsigned lo = i == 1 ? allowed.secondLow : 0x80, hi = i == 1 ? allowed.secondHigh : 0xBF;
         if (byte < lo || byte > hi) return kReplacement;
         codePoint = (codePoint << 6) | (byte & 0x3FU);
         consumed = i + 1;
@@ -115,11 +90,11 @@ std::uint32_t decodeUtf8(const unsigned char* p, std::size_t available, std::siz
 // The units of one decoded code point.
 template <typename Put>
 void putCodePoint(std::uint32_t codePoint, Put put) {
-    if (codePoint < 0x10000U) {
+    if (codePoint < kFirstPairedCodePoint) {
         put(codePoint);
     } else {
-        put(0xD800U + ((codePoint - 0x10000U) >> 10));
-        put(0xDC00U + ((codePoint - 0x10000U) & 0x3FFU));
+        put(highSurrogateOf(codePoint));
+        put(lowSurrogateOf(codePoint));
     }
 }
 
@@ -170,8 +145,6 @@ std::size_t widenEightAsAscii(const unsigned char* bytes, Unit* out, bool spare)
 }
 #endif
 
-bool isContinuation(unsigned byte) { return (byte & 0xC0U) == 0x80U; }
-
 // Widening with room for the whole result, which never has more units than the text has
 // bytes (four bytes give two units): nothing to check on the way. Where the target has
 // SSE2, ASCII goes sixteen bytes at a time while much text follows, eight near the end.
@@ -219,13 +192,13 @@ std::size_t utf8WidenWithRoom(const unsigned char* bytes, std::size_t length, Un
             ++i;
             continue;
         }
-        if (lead >= 0xC2U && lead <= 0xDFU && i + 1 < length && isContinuation(bytes[i + 1])) {
+        if (lead >= 0xC2U && lead <= 0xDFU && i + 1 < length && isUtf8Continuation(bytes[i + 1])) {
             *out++ = static_cast<Unit>((lead & 0x1FU) << 6 | (bytes[i + 1] & 0x3FU));
             i += 2;
             continue;
         }
-        if (lead >= 0xE1U && lead <= 0xEFU && lead != 0xEDU && i + 2 < length && isContinuation(bytes[i + 1]) &&
-            isContinuation(bytes[i + 2])) {
+        if (lead >= 0xE1U && lead <= 0xEFU && lead != 0xEDU && i + 2 < length && isUtf8Continuation(bytes[i + 1]) &&
+            isUtf8Continuation(bytes[i + 2])) {
             *out++ = static_cast<Unit>((lead & 0x0FU) << 12 | (bytes[i + 1] & 0x3FU) << 6 | (bytes[i + 2] & 0x3FU));
             i += 3;
             continue;
@@ -253,7 +226,7 @@ std::size_t utf8Widen(const unsigned char* bytes, std::size_t length, Unit* out,
 
 // A unit the kernel encodes as 65001 does: other than NUL and no surrogate (a surrogate is
 // paired here, and the kernel encodes units alone).
-bool plainUnit(std::uint32_t unit) { return unit != 0 && !isHighSurrogate(unit) && !isLowSurrogate(unit); }
+bool plainUnit(std::uint32_t unit) { return unit != 0 && !isSurrogate(unit); }
 
 // The runs between surrogates go through the library's one UTF-16 -> UTF-8 kernel; a pair
 // becomes its four bytes, a lone surrogate U+FFFD, a NUL a NUL.
@@ -263,28 +236,18 @@ std::size_t utf8Narrow(const Unit* source, std::size_t length, char* out, std::s
     const auto room = [&] { return count < capacity ? capacity - count : 0; };
     for (std::size_t i = 0; i < length;) {
         const std::size_t run = i;
-        while (i < length && plainUnit(unitOf(source[i]))) ++i;
+        while (i < length && plainUnit(unitValue(source[i]))) ++i;
         count += encodeUtf16UnitsBounded(source + run, source + i, out + (count < capacity ? count : 0), room());
         if (i == length) break;
-        const std::uint32_t unit = unitOf(source[i++]);
+        const std::uint32_t unit = unitValue(source[i++]);
         std::uint32_t codePoint = unit == 0 ? 0 : kReplacement;
-        if (isHighSurrogate(unit) && i < length && isLowSurrogate(unitOf(source[i]))) {
-            codePoint = 0x10000U + ((unit - 0xD800U) << 10) + (unitOf(source[i++]) - 0xDC00U);
+        if (isHighSurrogate(unit) && i < length && isLowSurrogate(unitValue(source[i]))) {
+            codePoint = codePointOfPair(unit, unitValue(source[i++]));
         }
+        // A NUL gives its byte 0 here, U+FFFD three bytes, a pair's code point four.
         char bytes[4];
-        std::size_t size;
-        if (codePoint == 0) {
-            bytes[0] = '\0';
-            size = 1;
-        } else if (codePoint < 0x10000U) {
-            size = static_cast<std::size_t>(encodeUtf16UnitValue(codePoint, bytes) - bytes);
-        } else {
-            bytes[0] = static_cast<char>(0xF0U | (codePoint >> 18));
-            bytes[1] = static_cast<char>(0x80U | ((codePoint >> 12) & 0x3FU));
-            bytes[2] = static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
-            bytes[3] = static_cast<char>(0x80U | (codePoint & 0x3FU));
-            size = 4;
-        }
+        const int sequence = utf8SequenceLength(codePoint);
+        const auto size = static_cast<std::size_t>(putUtf8Sequence(codePoint, sequence, bytes) - bytes);
         if (size <= room()) std::memcpy(out + count, bytes, size);
         count += size;
     }
@@ -348,7 +311,7 @@ std::size_t iconvNarrow(std::uint32_t codePage, const Unit* source, std::size_t 
         char chunk[2 * kChunkUnits];
         std::size_t units = 0;
         while (units < kChunkUnits && next < length) {
-            const std::uint32_t unit = unitOf(source[next++]);
+            const std::uint32_t unit = unitValue(source[next++]);
             chunk[2 * units] = static_cast<char>(unit & 0xFFU);
             chunk[2 * units + 1] = static_cast<char>(unit >> 8);
             ++units;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/standardStreams.h"
+#include "platform/utfPrimitives.h"
 
 namespace hostkit::platform {
 
@@ -28,7 +29,7 @@ bool writeToConsole(HANDLE console, const char* text, std::size_t length) {
     std::vector<wchar_t> wide;
     for (std::size_t at = 0; at < length;) {
         std::size_t end = at + kPiece < length ? at + kPiece : length;
-        while (end < length && end > at && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) --end;
+        while (end < length && end > at && isUtf8Continuation(static_cast<unsigned char>(text[end]))) --end;
         if (end == at) end = at + kPiece < length ? at + kPiece : length;
         const int bytes = static_cast<int>(end - at);
         wide.resize(static_cast<std::size_t>(bytes));
