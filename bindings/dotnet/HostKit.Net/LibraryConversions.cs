@@ -88,8 +88,16 @@ namespace HostKit
 #if NET8_0_OR_GREATER
             if (codePage == Utf8CodePage && TryWidenValidUtf8(source, destination, out charsWritten)) return true;
 #endif
-            // The call is made here, not in a helper: this is the hot path, and its frame is
-            // the cheapest the runtime makes (no stack buffer, no further call).
+            return TryWidenByLibrary(source, codePage, destination, out charsWritten);
+        }
+
+        // The library's road of TryToWide, in a method of its own: a method that makes a
+        // native call pays for the call's frame on entry, and the managed road of 65001 must
+        // not. No stack buffer and no further call on the way.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static bool TryWidenByLibrary(ReadOnlySpan<byte> source, int codePage, Span<char> destination, out int charsWritten)
+        {
+            charsWritten = 0;
             ulong length;
             fixed (byte* bytes = source)
             fixed (char* output = destination) {
@@ -177,9 +185,16 @@ namespace HostKit
             if (source.IsEmpty) return true;
             Loaded();
 #if NET8_0_OR_GREATER
-            if (codePage == Utf8CodePage && NarrowsAsStandardUtf8(source))
-                return TryNarrowStandardUtf8(source, destination, out bytesWritten);
+            if (codePage == Utf8CodePage && TryNarrowAsStandardUtf8(source, destination, out bytesWritten)) return true;
 #endif
+            return TryNarrowByLibrary(source, codePage, destination, out bytesWritten);
+        }
+
+        // The library's road of TryToNarrow, apart for the reason TryWidenByLibrary is.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static bool TryNarrowByLibrary(ReadOnlySpan<char> source, int codePage, Span<byte> destination, out int bytesWritten)
+        {
+            bytesWritten = 0;
             ulong length;
             fixed (char* units = source)
             fixed (byte* output = destination) {

@@ -32,12 +32,18 @@ namespace HostKit
             return rest.IndexOfAnyInRange('\uD800', '\uDFFF') < 0 && rest.IndexOf('\0') < 0;
         }
 
-        // TryToNarrow of a text NarrowsAsStandardUtf8 accepts: nothing is invalid, so the only
-        // failure is a destination too small, answered as the library's road answers it.
-        static bool TryNarrowStandardUtf8(ReadOnlySpan<char> source, Span<byte> destination, out int bytesWritten)
+        // TryToNarrow to 65001 where standard UTF-8 is the library's result; false leaves the
+        // answer to the library. Rather than a scan of the text first, what the transcoder
+        // wrote tells: it refuses lone surrogates itself, a NUL unit comes out as the byte 0
+        // and a surrogate pair as a sequence led by F0..F4, while all else it writes lies in
+        // 01..EF. A destination too small goes to the library too, whose result is shorter
+        // where it leaves NUL units out.
+        static bool TryNarrowAsStandardUtf8(ReadOnlySpan<char> source, Span<byte> destination, out int bytesWritten)
         {
-            OperationStatus status = Utf8.FromUtf16(source, destination, out _, out bytesWritten, replaceInvalidSequences: false);
-            if (status == OperationStatus.Done) return true;
+            if (Utf8.FromUtf16(source, destination, out _, out bytesWritten, replaceInvalidSequences: false) ==
+                    OperationStatus.Done &&
+                destination.Slice(0, bytesWritten).IndexOfAnyExceptInRange((byte)0x01, (byte)0xEF) < 0)
+                return true;
             bytesWritten = 0;
             return false;
         }
