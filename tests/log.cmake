@@ -3,6 +3,7 @@
 hostkit_add_test(logHeader_test logHeader_test.cpp)
 hostkit_add_test(tempDirectory_test tempDirectory_test.cpp testEnvironment.cpp)
 hostkit_add_test(logStreamExit_test logStreamExit_test.cpp logTestSupport.cpp testEnvironment.cpp)
+hostkit_add_test(crLfWriter_test crLfWriter_test.cpp)
 
 # logChild uses the log as the library's code does; logHostChild as a host does, through
 # the shared library's C interface. Both live next to the tests that start them.

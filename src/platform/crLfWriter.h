@@ -5,8 +5,8 @@
 // another process appending to the same file.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "platform/platform.h"
@@ -18,8 +18,15 @@ namespace hostkit::platform {
 template <typename WriteAll>
 LogFileWrite writeWithCrLf(const char* data, std::size_t size, bool onNewLine, WriteAll&& writeAll) {
     LogFileWrite result;
-    const std::size_t total =
-        size + static_cast<std::size_t>(std::count(data, data + size, '\n')) + (onNewLine ? 2 : 0);
+    const char* const end = data + size;
+    // The line ends are found with memchr, not byte by byte: a report has one or two, and
+    // this runs for every report.
+    std::size_t total = size + (onNewLine ? 2 : 0);
+    for (const char* at = data; at != end; ++total) {
+        const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (found == nullptr) break;
+        at = static_cast<const char*>(found) + 1;
+    }
     if (total == 0) {
         result.complete = true;
         return result;
@@ -36,9 +43,15 @@ LogFileWrite writeWithCrLf(const char* data, std::size_t size, bool onNewLine, W
         converted[used++] = '\r';
         converted[used++] = '\n';
     }
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n') converted[used++] = '\r';
-        converted[used++] = data[i];
+    for (const char* from = data; from != end;) {
+        const void* found = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+        const char* lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
+        std::memcpy(converted + used, from, static_cast<std::size_t>(lineEnd - from));
+        used += static_cast<std::size_t>(lineEnd - from);
+        if (lineEnd == end) break;
+        converted[used++] = '\r';
+        converted[used++] = '\n';
+        from = lineEnd + 1;
     }
     result.landed = writeAll(static_cast<const char*>(converted), used);
     result.complete = result.landed == used;

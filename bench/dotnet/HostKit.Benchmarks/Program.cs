@@ -4,10 +4,12 @@
 // under Mono) is given, and one of the caches of translations. BenchmarkDotNet's log and
 // its own tables (with the memory each call allocates) go to artifacts/ there.
 //
-//     dotnet HostKit.Benchmarks.dll CATALOGUE.mo [--mono FIGURES] [--brief]
+//     dotnet HostKit.Benchmarks.dll CATALOGUE.mo [--mono FIGURES] [--brief] [--only CLASSES]
 //
 // --brief runs each benchmark once (BenchmarkDotNet's dry job): it proves they run and
-// judges no figure.
+// judges no figure. --only runs the benchmark classes named (comma-separated, e.g.
+// ConversionBenchmarks,SpanBenchmarks), for a longer look at a few figures; the others
+// are then n/a.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -38,12 +40,14 @@ namespace HostKit.Benchmarks
         static int Main(string[] args)
         {
             if (args.Length == 0) {
-                Console.Error.WriteLine("usage: HostKit.Benchmarks CATALOGUE.mo [--mono FIGURES] [--brief]");
+                Console.Error.WriteLine("usage: HostKit.Benchmarks CATALOGUE.mo [--mono FIGURES] [--brief] [--only CLASSES]");
                 return 2;
             }
             bool brief = args.Contains("--brief");
             int mono = Array.IndexOf(args, "--mono");
             string? monoFigures = mono >= 0 && mono + 1 < args.Length ? args[mono + 1] : null;
+            int only = Array.IndexOf(args, "--only");
+            string[]? classes = only >= 0 && only + 1 < args.Length ? args[only + 1].Split(',') : null;
 
             Encoding.RegisterProvider(CodePagesEncodingProvider.Instance);
             Western = Encoding.GetEncoding(1252);
@@ -80,12 +84,16 @@ namespace HostKit.Benchmarks
                                      .AddJob(job)
                                      .AddDiagnoser(MemoryDiagnoser.Default)
                                      .WithArtifactsPath(artifacts);
-                Summary[] summaries = BenchmarkRunner.Run(
-                    [typeof(TranslateBenchmarks), typeof(LocalizerBenchmarks), typeof(ConversionBenchmarks), typeof(SpanBenchmarks),
-                     typeof(LogBenchmarks),
-                     typeof(CacheBenchmarks<BindingCache>),
-                     typeof(CacheBenchmarks<SetAssociativeSlots>), typeof(CacheBenchmarks<LockedDictionary>)],
-                    config);
+                Type[] all = [typeof(TranslateBenchmarks), typeof(LocalizerBenchmarks), typeof(ConversionBenchmarks), typeof(SpanBenchmarks),
+                              typeof(LogBenchmarks),
+                              typeof(CacheBenchmarks<BindingCache>),
+                              typeof(CacheBenchmarks<SetAssociativeSlots>), typeof(CacheBenchmarks<LockedDictionary>)];
+                Type[] chosen = classes == null ? all : all.Where(type => classes.Contains(type.Name)).ToArray();
+                if (chosen.Length == 0) {
+                    Console.Error.WriteLine("no benchmark class is named " + args[only + 1]);
+                    return 2;
+                }
+                Summary[] summaries = BenchmarkRunner.Run(chosen, config);
                 List<BenchmarkReport> reports = summaries.SelectMany(summary => summary.Reports).ToList();
                 if (reports.Count == 0 || reports.Any(report => !report.Success)) {
                     Console.Error.WriteLine("a benchmark failed: see the log in " + artifacts);

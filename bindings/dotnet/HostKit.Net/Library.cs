@@ -65,9 +65,16 @@ namespace HostKit
         // Loads the library where nothing has yet, without obtaining the entry object: the
         // conversions, the log's path and the naming of the catalogue's folder need none,
         // and obtaining it would fix the catalogue before the host has said where it is.
+        // The check is inlined into every conversion; the loading is out of its way.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static void Loaded()
         {
-            if (Volatile.Read(ref loaded) != 0 || Volatile.Read(ref entry) != IntPtr.Zero) return;
+            if (Volatile.Read(ref loaded) == 0 && Volatile.Read(ref entry) == IntPtr.Zero) Load();
+        }
+
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static void Load()
+        {
             NativeLibraryLoader.FirstCall(() => {
                 LoadWithoutEntry();
                 Volatile.Write(ref loaded, 1);

@@ -4,6 +4,8 @@
 // The library writes a terminator after what it converts; a result that fills the
 // caller's span exactly is therefore converted once more into a buffer one element longer
 // (on the stack, or one rented from the shared pool) and copied, which allocates nothing.
+// On .NET 8 and later most texts to and from 65001 take the runtime's transcoder instead
+// (LibraryManagedUtf8.cs), with the library's results.
 using System;
 using System.Buffers;
 using System.ComponentModel;
@@ -59,6 +61,9 @@ namespace HostKit
         {
             if (text.IsEmpty) return "";
             Loaded();
+#if NET8_0_OR_GREATER
+            if (codePage == Utf8CodePage && WidenValidUtf8(text) is string valid) return valid;
+#endif
             fixed (byte* bytes = text) return Widen(bytes, text.Length, unchecked((uint)codePage));
         }
 
@@ -80,8 +85,19 @@ namespace HostKit
             charsWritten = 0;
             if (source.IsEmpty) return true;
             Loaded();
-            // The call is made here, not in a helper: this is the hot path, and its frame is
-            // the cheapest the runtime makes (no stack buffer, no further call).
+#if NET8_0_OR_GREATER
+            if (codePage == Utf8CodePage && TryWidenValidUtf8(source, destination, out charsWritten)) return true;
+#endif
+            return TryWidenByLibrary(source, codePage, destination, out charsWritten);
+        }
+
+        // The library's road of TryToWide, in a method of its own: a method that makes a
+        // native call pays for the call's frame on entry, and the managed road of 65001 must
+        // not. No stack buffer and no further call on the way.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static bool TryWidenByLibrary(ReadOnlySpan<byte> source, int codePage, Span<char> destination, out int charsWritten)
+        {
+            charsWritten = 0;
             ulong length;
             fixed (byte* bytes = source)
             fixed (char* output = destination) {
@@ -168,6 +184,17 @@ namespace HostKit
             bytesWritten = 0;
             if (source.IsEmpty) return true;
             Loaded();
+#if NET8_0_OR_GREATER
+            if (codePage == Utf8CodePage && TryNarrowAsStandardUtf8(source, destination, out bytesWritten)) return true;
+#endif
+            return TryNarrowByLibrary(source, codePage, destination, out bytesWritten);
+        }
+
+        // The library's road of TryToNarrow, apart for the reason TryWidenByLibrary is.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static bool TryNarrowByLibrary(ReadOnlySpan<char> source, int codePage, Span<byte> destination, out int bytesWritten)
+        {
+            bytesWritten = 0;
             ulong length;
             fixed (char* units = source)
             fixed (byte* output = destination) {
@@ -246,6 +273,9 @@ namespace HostKit
         internal static byte[] NarrowBytes(ReadOnlySpan<char> text, int codePage)
         {
             if (text.IsEmpty) return new byte[0];
+#if NET8_0_OR_GREATER
+            if (codePage == Utf8CodePage && NarrowsAsStandardUtf8(text)) return NarrowStandardUtf8(text);
+#endif
             fixed (char* units = text) return Narrow(units, text.Length, unchecked((uint)codePage));
         }
 
