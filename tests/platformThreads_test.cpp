@@ -17,6 +17,8 @@
 #endif
 
 #if defined(_WIN32)
+#include <windows.h>
+
 extern "C" int __wrap_pthread_once(volatile long* word, void (*routine)(void));
 #endif
 
@@ -174,6 +176,51 @@ TEST(PlatformOnce, ARoutineThatThrowsRunsAgainOnTheNextCall) {
     EXPECT_EQ(__wrap_pthread_once(&word, throwsTheFirstTime), 0);
     EXPECT_EQ(__wrap_pthread_once(&word, throwsTheFirstTime), 0);
     EXPECT_EQ(gThrowingRuns, 2);
+}
+
+std::atomic<int> gBlockingRuns{0};
+HANDLE gBlockingStarted = nullptr;
+
+// The first run never returns (its thread is ended in the middle of it); later ones do.
+void blocksTheFirstTime() {
+    if (gBlockingRuns.fetch_add(1) == 0) {
+        SetEvent(gBlockingStarted);
+        Sleep(INFINITE);
+    }
+}
+
+DWORD WINAPI runBlockingOnce(void* word) {
+    return static_cast<DWORD>(__wrap_pthread_once(static_cast<volatile long*>(word), blocksTheFirstTime));
+}
+
+// ExitProcess, or the host with TerminateThread, ends a thread inside a once routine (the
+// runtime's first-use set-ups run there): a later caller, such as the library's own exit
+// code, runs the routine itself instead of waiting for ever on a runner that is gone.
+TEST(PlatformOnce, ARoutineWhoseThreadWasEndedRunsAgainForTheNextCaller) {
+    static volatile long word = 0;
+    gBlockingStarted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(gBlockingStarted, nullptr);
+    const HANDLE runner = CreateThread(nullptr, 0, runBlockingOnce, const_cast<long*>(&word), 0, nullptr);
+    ASSERT_NE(runner, nullptr);
+    ASSERT_EQ(WaitForSingleObject(gBlockingStarted, 10000), WAIT_OBJECT_0);
+    ASSERT_TRUE(TerminateThread(runner, 9));
+    ASSERT_EQ(WaitForSingleObject(runner, 10000), WAIT_OBJECT_0);
+    CloseHandle(runner);
+
+    const HANDLE later = CreateThread(nullptr, 0, runBlockingOnce, const_cast<long*>(&word), 0, nullptr);
+    ASSERT_NE(later, nullptr);
+    // Bounded only so that the old behaviour, a wait for ever, fails here and not in ctest's limit.
+    const DWORD waited = WaitForSingleObject(later, 60000);
+    if (waited != WAIT_OBJECT_0) {
+        TerminateThread(later, 9);
+        CloseHandle(later);
+        FAIL() << "the later caller still waits on the ended runner";
+    }
+    CloseHandle(later);
+    EXPECT_EQ(gBlockingRuns.load(), 2);
+    EXPECT_EQ(__wrap_pthread_once(&word, blocksTheFirstTime), 0);
+    EXPECT_EQ(gBlockingRuns.load(), 2);
+    CloseHandle(gBlockingStarted);
 }
 
 // A thread that ends while it holds a lock, as a thread Windows or the host ends in the

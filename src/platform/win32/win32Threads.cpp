@@ -157,11 +157,33 @@ void releaseRuntimeReserves() noexcept { __gnu_cxx::__freeres(); }
 
 namespace {
 
-// The states of a once word: as the runtime initialises it, while its function runs, and
-// after.
+// The states of a once word: as the runtime initialises it, and after its function ran.
+// While the function runs, the word holds the running thread's ID with its lowest bit set
+// (an odd value: system thread IDs are multiples of four), so that a caller can tell a
+// runner that has ended (ExitProcess and TerminateThread end threads wherever they are)
+// and run the function itself, instead of waiting for ever. kOnceRunning stands for a
+// runner whose ID cannot be told that way.
 constexpr long kOnceNotRun = 0;
 constexpr long kOnceRunning = 1;
 constexpr long kOnceDone = 2;
+
+long runningWord(DWORD thread) noexcept {
+    return (thread & 3U) == 0 ? static_cast<long>(thread | 1U) : kOnceRunning;
+}
+
+// Whether the thread that wrote this running word is gone or has ended.
+bool runnerHasEnded(long word) noexcept {
+    if (word == kOnceRunning) return false;
+    const DWORD thread = static_cast<DWORD>(word) & ~1U;
+    const HANDLE handle = OpenThread(SYNCHRONIZE, FALSE, thread);
+    if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    CloseHandle(handle);
+    return ended;
+}
+
+// How many times a caller gives the processor away between two looks at the runner.
+constexpr unsigned kSwitchesBetweenLooks = 64;
 
 // Puts the word back when the function ends by an exception, so that a later call runs
 // it again.
@@ -182,12 +204,19 @@ private:
 // The shared library is linked with every call of the runtime to pthread_once sent here
 // (the linker's --wrap): the unwinder calls it when the DLL loads, and the threads
 // library's own would set up its record of the calling thread. The once word is the
-// runtime's pthread_once_t, a long that starts as 0. Runs routine exactly once; a caller
-// that meets it running waits until it has finished.
+// runtime's pthread_once_t, a long that starts as 0. Runs routine exactly once, or again
+// where the thread that ran it ended before it finished; a caller that meets it running
+// waits until it has finished or its runner is seen to have ended.
 extern "C" int __wrap_pthread_once(volatile long* word, void (*routine)(void)) {
-    for (;;) {
-        const long state = InterlockedCompareExchange(word, kOnceRunning, kOnceNotRun);
+    const long running = runningWord(GetCurrentThreadId());
+    for (unsigned switches = 0;; ++switches) {
+        long state = InterlockedCompareExchange(word, running, kOnceNotRun);
         if (state == kOnceDone) return 0;
+        // A runner that ended before it finished is taken over: its function is run again.
+        if (state != kOnceNotRun && switches % kSwitchesBetweenLooks == kSwitchesBetweenLooks - 1 &&
+            runnerHasEnded(state) && InterlockedCompareExchange(word, running, state) == state) {
+            state = kOnceNotRun;
+        }
         if (state == kOnceNotRun) {
             OnceAttempt attempt(word);
             routine();
