@@ -50,7 +50,8 @@ struct Input {
 template <typename Unit>
 std::vector<Unit> expectedWrite(const std::vector<Unit>& whole, std::size_t capacity) {
     if (capacity == 0) return {};
-    std::vector<Unit> written(whole.begin(), whole.begin() + std::min(whole.size(), capacity - 1));
+    const auto kept = static_cast<std::ptrdiff_t>(std::min(whole.size(), capacity - 1));
+    std::vector<Unit> written(whole.begin(), whole.begin() + kept);
     written.push_back(0);
     return written;
 }
@@ -152,7 +153,7 @@ void narrowing(const Input& input) {
 void impossibleTexts() {
     const char narrow[] = "x";
     const std::uint16_t wide[] = {u'x', 0};
-    for (const std::size_t capacity : {0, 1, 4}) {
+    for (const std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{4}}) {
         std::vector<std::uint16_t> units(kGuard, 0xA5A5);
         std::vector<char> bytes(kGuard, static_cast<char>(kFill));
         check(hostkit_to_wide(nullptr, 5, 1252, units.data(), capacity) == 0);
@@ -179,14 +180,14 @@ std::string catalogueImage() {
     const std::uint32_t count = static_cast<std::uint32_t>(entries.size());
     std::string image(28 + 16 * count, '\0');
     const auto put = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) image[at + i] = static_cast<char>(value >> (8 * i));
+        for (std::size_t i = 0; i < 4; ++i) image[at + i] = static_cast<char>(value >> (8 * i));
     };
     put(0, 0x950412DEU);
     put(8, count);
     put(12, 28);
     put(16, 28 + 8 * count);
     put(24, 28 + 16 * count);
-    for (int half = 0; half < 2; ++half) {
+    for (std::uint32_t half = 0; half < 2; ++half) {
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::string& text = half == 0 ? entries[i].first : entries[i].second;
             put(28 + 8 * (half * count + i), static_cast<std::uint32_t>(text.size()));
