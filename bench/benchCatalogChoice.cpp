@@ -84,8 +84,8 @@ BenchCatalogue chooseBenchCatalogue(const std::string& generatedBase, const std:
         readPairs(chosen.path, chosen);
         if (chosen.keys.size() >= 1000) return chosen;
     }
-    chosen = BenchCatalogue{generatedBase + "/en/LC_MESSAGES/" + generatedDomain + ".mo", generatedBase, "en",
-                            generatedDomain, {}, {}};
+    chosen = BenchCatalogue{
+        generatedBase + "/en/LC_MESSAGES/" + generatedDomain + ".mo", generatedBase, "en", generatedDomain, {}, {}};
     readPairs(chosen.path, chosen);
     return chosen;
 }

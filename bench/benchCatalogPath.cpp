@@ -5,7 +5,8 @@
 #include "benchCatalogChoice.h"
 
 int main() {
-    const hostkit::bench::BenchCatalogue catalogue = hostkit::bench::chooseBenchCatalogue(HOSTKIT_BENCH_CATALOGS, "hostkitbench");
+    const hostkit::bench::BenchCatalogue catalogue =
+        hostkit::bench::chooseBenchCatalogue(HOSTKIT_BENCH_CATALOGS, "hostkitbench");
     if (catalogue.keys.empty()) return 1;
     std::printf("%s\n", catalogue.path.c_str());
     return 0;

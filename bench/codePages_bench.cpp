@@ -74,8 +74,8 @@ void oursToWide(benchmark::State& state, std::size_t index, std::size_t size) {
     const Texts& texts = textsOf(index, size);
     std::vector<std::uint16_t> out(texts.bytes.size() + 1);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(hostkit_to_wide(texts.bytes.data(), texts.bytes.size(), kCodePages[index].number,
-                                                 out.data(), out.size()));
+        benchmark::DoNotOptimize(
+            hostkit_to_wide(texts.bytes.data(), texts.bytes.size(), kCodePages[index].number, out.data(), out.size()));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts.bytes.size()));
@@ -85,8 +85,8 @@ void oursToNarrow(benchmark::State& state, std::size_t index, std::size_t size) 
     const Texts& texts = textsOf(index, size);
     std::string out(3 * texts.units.size() + 1, '\0');
     for (auto _ : state) {
-        benchmark::DoNotOptimize(hostkit_to_narrow(texts.units.data(), texts.units.size(), kCodePages[index].number,
-                                                   &out[0], out.size()));
+        benchmark::DoNotOptimize(
+            hostkit_to_narrow(texts.units.data(), texts.units.size(), kCodePages[index].number, &out[0], out.size()));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts.bytes.size()));
@@ -187,11 +187,13 @@ const bool kRegistered = [] {
                 benchmark::RegisterBenchmark(("hostkit " + name).c_str(), direction.ours, index, size);
                 benchmark::RegisterBenchmark(("ICU cached " + name).c_str(), direction.icu, index, size);
                 benchmark::RegisterBenchmark(("iconv cached " + name).c_str(), direction.iconvToo, index, size);
-                compare("hostkit_" + std::string(direction.direction == std::string("to wide") ? "to_wide" : "to_narrow") +
-                            " " + cell + " vs a cached ICU converter",
+                compare("hostkit_" +
+                            std::string(direction.direction == std::string("to wide") ? "to_wide" : "to_narrow") + " " +
+                            cell + " vs a cached ICU converter",
                         "hostkit " + name, "ICU cached " + name, 1.0);
-                compare("hostkit_" + std::string(direction.direction == std::string("to wide") ? "to_wide" : "to_narrow") +
-                            " " + cell + " vs a cached iconv descriptor",
+                compare("hostkit_" +
+                            std::string(direction.direction == std::string("to wide") ? "to_wide" : "to_narrow") + " " +
+                            cell + " vs a cached iconv descriptor",
                         "hostkit " + name, "iconv cached " + name, 1.0);
             }
         }

@@ -103,7 +103,11 @@ void doubleByteCodePages(benchmark::State& state) {
         benchmark::DoNotOptimize(toNarrow(kWide, codePage));
     }
 }
-BENCHMARK(doubleByteCodePages)->Name("toWide+toNarrow/51932,54936,51949/40 units")->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(doubleByteCodePages)
+    ->Name("toWide+toNarrow/51932,54936,51949/40 units")
+    ->Threads(1)
+    ->Threads(16)
+    ->UseRealTime();
 
 const bool kRows =
     compare("toWide, 51949 first used after 40 unknown code pages, vs 51932 in the pool",

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "benchRunDirectory.h"
 #include "benchCatalogChoice.h"
+#include "benchRunDirectory.h"
 #include "comparison.h"
 #include "hostkit/hostkit.h"
 #include "localisation/translator.h"
@@ -65,7 +65,8 @@ const Lookups& lookups() {
                 made.problem = "a miss did not come back whole: " + key;
         }
         if (made.hits.size() < 100) made.problem = "too few keys in " + catalogue.path;
-        made.label = std::to_string(made.hits.size()) + " keys of " + std::filesystem::path(catalogue.path).filename().string();
+        made.label =
+            std::to_string(made.hits.size()) + " keys of " + std::filesystem::path(catalogue.path).filename().string();
         return made;
     }();
     return prepared;
@@ -244,7 +245,6 @@ BENCHMARK(scalarMixed)->Name("scalar loop into a buffer/Latin+Cyrillic+CJK/512K 
 // 20 bytes, a short report.
 constexpr char kReport[] = "settings not found: ";
 static_assert(sizeof kReport - 1 == 20, "20 bytes");
-
 
 void cLogLine(benchmark::State& state) {
     runDirectory();

@@ -166,9 +166,9 @@ void findMissHostile(benchmark::State& state) { findMissIn(state, 1U << 20, true
 BENCHMARK(findMissWellFormed)->Name("find/miss/well-formed table of 5 slots");
 BENCHMARK(findMissHostile)->Name("find/miss/2^20 slots all naming one string");
 
-const bool kHostileRow = compare("find, miss, 2^20 hash slots all naming one of 2 strings, vs a well-formed table",
-                                 "find/miss/2^20 slots all naming one string",
-                                 "find/miss/well-formed table of 5 slots", 3.0);
+const bool kHostileRow =
+    compare("find, miss, 2^20 hash slots all naming one of 2 strings, vs a well-formed table",
+            "find/miss/2^20 slots all naming one string", "find/miss/well-formed table of 5 slots", 3.0);
 
 // --- misses on 200,000 strings: msgfmt's table, and one with no empty slot ------------
 
@@ -228,9 +228,9 @@ void findMissNoEmptySlot(benchmark::State& state) { findMissAmong200000(state, t
 BENCHMARK(findMissMsgfmt)->Name("find/miss/200000 strings, msgfmt's table");
 BENCHMARK(findMissNoEmptySlot)->Name("find/miss/200000 strings, no slot empty");
 
-const bool kNoEmptySlotRow = compare("find, miss, 200,000 strings, a table with no slot empty, vs msgfmt's table",
-                                     "find/miss/200000 strings, no slot empty",
-                                     "find/miss/200000 strings, msgfmt's table", 2.0);
+const bool kNoEmptySlotRow =
+    compare("find, miss, 200,000 strings, a table with no slot empty, vs msgfmt's table",
+            "find/miss/200000 strings, no slot empty", "find/miss/200000 strings, msgfmt's table", 2.0);
 
 BENCHMARK(translateHit)->Name("translate/hit/10000 messages");
 BENCHMARK(dgettextHit)->Name("dgettext/hit/10000 messages");

@@ -18,7 +18,6 @@ namespace {
 constexpr char kText[] = "cannot read the settings: 1234 bytes lost";
 static_assert(sizeof kText - 1 == 41, "41 bytes");
 
-
 void logReport(benchmark::State& state) {
     runDirectory();
     errorLog();  // creates the log and writes its header, outside the timing

@@ -160,7 +160,8 @@ void impossibleTexts() {
         check(hostkit_to_narrow(nullptr, 5, 1252, bytes.data(), capacity) == 0);
         check(hostkit_to_wide(narrow, SIZE_MAX, 1252, units.data(), capacity) == 0);
         check(hostkit_to_narrow(wide, SIZE_MAX / 2 + 1, 1252, bytes.data(), capacity) == 0);
-        check(capacity == 0 ? units[0] == 0xA5A5 && bytes[0] == static_cast<char>(kFill) : units[0] == 0 && bytes[0] == 0);
+        check(capacity == 0 ? units[0] == 0xA5A5 && bytes[0] == static_cast<char>(kFill)
+                            : units[0] == 0 && bytes[0] == 0);
         check(units[1] == 0xA5A5 && bytes[1] == static_cast<char>(kFill));
     }
 }
@@ -172,10 +173,15 @@ std::string catalogueImage() {
         {"", "Content-Type: text/plain; charset=CP1252\n"},
         {"Empty", ""},
         {"Long", std::string(300, 'L') + "\xE9"},
-        {"Open", "\xD6" "ffnen"},
+        {"Open",
+         "\xD6"
+         "ffnen"},
         {"caf\xE9", "Caf\xE9"},
         {"file", std::string("Datei\0Dateien", 13)},
-        {"menu\x04" "Close", "Schlie\xDF" "en"},
+        {"menu\x04"
+         "Close",
+         "Schlie\xDF"
+         "en"},
     };
     const std::uint32_t count = static_cast<std::uint32_t>(entries.size());
     std::string image(28 + 16 * count, '\0');
@@ -232,7 +238,14 @@ void entryTexts(const Input& input) {
     makeEntryOnce();
     hostkit_entry* entry = hostkit_entry_get();
     const std::string key = input.payload.substr(0, input.payload.find('\0'));
-    const std::string keys[] = {key, "Open", "Long", "Empty", "file", "menu\x04" "Close", "caf\xE9"};
+    const std::string keys[] = {key,
+                                "Open",
+                                "Long",
+                                "Empty",
+                                "file",
+                                "menu\x04"
+                                "Close",
+                                "caf\xE9"};
     const std::string& chosen = keys[input.distanceWord % (sizeof keys / sizeof keys[0])];
     switch (input.call) {
         case 2: {
@@ -257,20 +270,17 @@ void entryTexts(const Input& input) {
             std::size_t index = 0;
             for (const char c : input.payload) index = index * 31 + static_cast<unsigned char>(c);
             index %= 12;
-            checkAgainstRoomyCall<char>(input, [&](char* out, std::size_t room) {
-                return hostkit_catalog_key(entry, index, out, room);
-            });
+            checkAgainstRoomyCall<char>(
+                input, [&](char* out, std::size_t room) { return hostkit_catalog_key(entry, index, out, room); });
             break;
         }
         case 4:
-            checkAgainstRoomyCall<char>(input, [&](char* out, std::size_t room) {
-                return hostkit_log_path(entry, out, room);
-            });
+            checkAgainstRoomyCall<char>(
+                input, [&](char* out, std::size_t room) { return hostkit_log_path(entry, out, room); });
             break;
         default:
-            checkAgainstRoomyCall<std::uint16_t>(input, [&](std::uint16_t* out, std::size_t room) {
-                return hostkit_log_path_w(entry, out, room);
-            });
+            checkAgainstRoomyCall<std::uint16_t>(
+                input, [&](std::uint16_t* out, std::size_t room) { return hostkit_log_path_w(entry, out, room); });
             break;
     }
 }

@@ -34,8 +34,21 @@ void lookUp(const hostkit::MessageCatalog& catalog, std::string_view key) {
 }
 
 const std::string_view kFixedKeys[] = {
-    "", "Date:", " Time:", "Open", "Open file", "file", "files", "caf\xE9", "menu\x04" "Close", "Close",
-    "wdkmicmnfvkk", "a", "\xFF\xFF\xFF\xFF", std::string_view("x\0y", 3),
+    "",
+    "Date:",
+    " Time:",
+    "Open",
+    "Open file",
+    "file",
+    "files",
+    "caf\xE9",
+    "menu\x04"
+    "Close",
+    "Close",
+    "wdkmicmnfvkk",
+    "a",
+    "\xFF\xFF\xFF\xFF",
+    std::string_view("x\0y", 3),
 };
 
 }  // namespace

@@ -50,7 +50,8 @@ std::size_t lengthUpToNul(const std::wstring& text) {
 // The C interface's forms with room for the whole result, and with one unit less.
 void sameThroughTheBufferForms(const std::string& narrow, const std::wstring& wide, std::uint32_t codePage) {
     std::vector<std::uint16_t> units(narrow.size() + 1);
-    check(toWideIntoFromUnterminated(narrow.data(), narrow.size(), codePage, units.data(), units.size()) == wide.size());
+    check(toWideIntoFromUnterminated(narrow.data(), narrow.size(), codePage, units.data(), units.size()) ==
+          wide.size());
     check(std::equal(wide.begin(), wide.end(), units.begin()) && units[wide.size()] == 0);
     if (!wide.empty()) {
         check(toWideIntoFromUnterminated(narrow.data(), narrow.size(), codePage, units.data(), wide.size()) ==

@@ -56,10 +56,11 @@ TEST(CApiLog, CrLfInAReportIsOneLineEnd) {
     const std::string bytes = readBytes(dirs.temporary / "errors.txt");
     std::size_t offset = 0;
     ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
-    EXPECT_EQ(bytes.substr(offset), "System.Exception: failed\r\n   at Host.Main()\r\n"
-                                    "ends in CR LF\r\n\r\n"
-                                    "a bare\rCR and a bare\r\nLF\r\n" +
-                                        std::string(700, 'x') + "\r\nlong\r\n-eof-\r\n");
+    EXPECT_EQ(bytes.substr(offset),
+              "System.Exception: failed\r\n   at Host.Main()\r\n"
+              "ends in CR LF\r\n\r\n"
+              "a bare\rCR and a bare\r\nLF\r\n" +
+                  std::string(700, 'x') + "\r\nlong\r\n-eof-\r\n");
 }
 
 TEST(CApiLog, ThePathIsAnsweredWithoutCreatingTheLog) {
@@ -93,7 +94,10 @@ TEST(CApiLog, TheHeaderWordsComeFromTheCatalogueInTheCurrentDirectory) {
 
     const std::string bytes = readBytes(dirs.temporary / "errors.txt");
     std::size_t offset = 0;
-    ASSERT_TRUE(consumeHeader(bytes, offset, run, false, "D\xED" "a:", " Hora:"));  // U+00ED in 1252
+    ASSERT_TRUE(consumeHeader(bytes, offset, run, false,
+                              "D\xED"
+                              "a:",
+                              " Hora:"));  // U+00ED in 1252
     EXPECT_EQ(bytes.substr(offset), "first report\r\n\r\nsecond report\r\n-eof-\r\n");
 }
 
@@ -124,7 +128,8 @@ bool isLongReport(const std::string& line) {
 // Consumes whole long reports at offset; answers how many there were.
 int consumeLongReports(const std::string& bytes, std::size_t& offset) {
     int count = 0;
-    for (std::size_t end; (end = bytes.find("\r\n", offset)) != std::string::npos && isLongReport(bytes.substr(offset, end - offset));
+    for (std::size_t end;
+         (end = bytes.find("\r\n", offset)) != std::string::npos && isLongReport(bytes.substr(offset, end - offset));
          offset = end + 2) {
         ++count;
     }
@@ -154,7 +159,8 @@ TEST(CApiLog, ExitUnderLongReportsLeavesThemWholeAndTheEndMarkerOnItsOwnLine) {
         ASSERT_TRUE(consumeHeader(bytes, offset, run, true));
         consumeLongReports(bytes, offset);
         const std::string last = bytes.substr(offset);
-        EXPECT_TRUE(last.find('\n') == std::string::npos && last.find_first_not_of(last.empty() ? 'a' : last[0]) == std::string::npos)
+        EXPECT_TRUE(last.find('\n') == std::string::npos &&
+                    last.find_first_not_of(last.empty() ? 'a' : last[0]) == std::string::npos)
             << "not a whole report at " << last.substr(0, 80);
     }
 }

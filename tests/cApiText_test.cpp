@@ -102,7 +102,8 @@ void expectOverlapGivesWhatSeparateBuffersGive(size_t (*convert)(const Source*, 
             auto* const source = reinterpret_cast<const Source*>(arena + textAt);
             auto* const out = reinterpret_cast<Out*>(arena + outAt);
             EXPECT_EQ(convert(source, text.size(), codePage, out, capacity), answer);
-            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), arena)) << "other bytes than separate buffers give";
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), arena))
+                << "other bytes than separate buffers give";
         }
     }
 }
@@ -111,7 +112,8 @@ TEST(CApiText, OutputOverlappingTheTextGivesWhatSeparateBuffersGive) {
     // U+00F6, U+00DF, U+20AC, U+00E9 in 1252; U+3042 in 932; then bytes each code page
     // reads its own way, and the same with a NUL inside.
     const std::string mixed =
-        "Gr\xF6\xDF" "e \x80 caf\xE9 \x82\xA0\x83\x41 \xC7\xD1\xB1\xDB \xC3\xA9\xE2\x82\xAC +x";
+        "Gr\xF6\xDF"
+        "e \x80 caf\xE9 \x82\xA0\x83\x41 \xC7\xD1\xB1\xDB \xC3\xA9\xE2\x82\xAC +x";
     const std::vector<std::vector<char>> narrowTexts = {
         std::vector<char>(mixed.begin(), mixed.end()),
         {'a', 'b', '\0', 'c', '\xE9'},
@@ -119,8 +121,8 @@ TEST(CApiText, OutputOverlappingTheTextGivesWhatSeparateBuffersGive) {
     // a, U+00F6, U+20AC, U+3042, U+65E5, U+4E2D, U+D55C, U+1F600 as a pair, U+0080, then
     // the same with a NUL unit inside.
     const std::vector<std::vector<std::uint16_t>> wideTexts = {
-        {'G', 'r', 0xF6, 0xDF, 'e', ' ', 0x20AC, ' ', 0x3042, 0x65E5, 0x4E2D, 0xD55C, 0xD83D, 0xDE00, 0x80, '+',
-         'a', 'b', 'c', 0xE9, 0xE9, 0x3042, 'z'},
+        {'G',    'r',    0xF6, 0xDF, 'e', ' ', 0x20AC, ' ',  0x3042, 0x65E5, 0x4E2D, 0xD55C,
+         0xD83D, 0xDE00, 0x80, '+',  'a', 'b', 'c',    0xE9, 0xE9,   0x3042, 'z'},
         {'a', 0xE9, 0, 'b', 0x20AC},
     };
     for (const std::uint32_t codePage : {0U, 1252U, 932U, 936U, 949U, 65001U, 65000U, 54936U, 12345U}) {
@@ -145,12 +147,12 @@ TEST_F(CApiTextFailing, ExceptionsInsideAnswerZeroAndLeaveOnlyTheTerminator) {
                                                                    hostkit::platform::ConversionError*) -> int {
         throw std::bad_alloc();
     };
-    hostkit::platform::convertersForTesting().multiByteToUnits =
-        [](std::uint32_t, const char*, int, std::uint16_t*, int, hostkit::platform::ConversionError*) -> int {
+    hostkit::platform::convertersForTesting().multiByteToUnits = [](std::uint32_t, const char*, int, std::uint16_t*,
+                                                                    int, hostkit::platform::ConversionError*) -> int {
         throw std::bad_alloc();
     };
-    hostkit::platform::convertersForTesting().unitsToMultiByte =
-        [](std::uint32_t, const std::uint16_t*, int, char*, int, hostkit::platform::ConversionError*) -> int {
+    hostkit::platform::convertersForTesting().unitsToMultiByte = [](std::uint32_t, const std::uint16_t*, int, char*,
+                                                                    int, hostkit::platform::ConversionError*) -> int {
         throw std::bad_alloc();
     };
     std::uint16_t wide[4] = {0x7777, 0x7777, 0x7777, 0x7777};

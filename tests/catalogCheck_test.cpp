@@ -107,7 +107,10 @@ TEST(CatalogCheck, EntriesFoundOnlyByUnusualKeysNameTheKeyThatFindsThem) {
         const char* key;       // that key's bytes
         const wchar_t* translation;
     } cases[] = {
-        {"context", "Close", "context and its separator byte 0x04", "menu\x04" "Close", L"Close the file"},
+        {"context", "Close", "context and its separator byte 0x04",
+         "menu\x04"
+         "Close",
+         L"Close the file"},
         {"context-tag", "m|Save", "\"x|m|Save\"", "x|m|Save", L"Save the file"},
     };
     for (const auto& c : cases) {
@@ -144,10 +147,12 @@ TEST(CatalogCheck, CharsetIsComparedWithTheCodePageOfTheLanguageTheNameGives) {
         const char* name;
         const char* codePage;  // the problem names it; null when 1252 fits
     } cases[] = {
-        {"en.mo", nullptr},          {"C:\\msgs\\de.MO", nullptr}, {"german", nullptr},  // "an"
-        {"ja.mo", "code page 932"},  {"/x/ko.mo", "code page 949"}, {"zh.Mo", "code page 936"},
-        {"ja", "code page 932"},     {"JA.mo", nullptr},            {"messages.ja.mo", "code page 932"},
-        {"x.mo", nullptr},           {".mo", nullptr},  // no language: 1252
+        {"en.mo", nullptr},         {"C:\\msgs\\de.MO", nullptr},
+        {"german", nullptr},  // "an"
+        {"ja.mo", "code page 932"}, {"/x/ko.mo", "code page 949"},
+        {"zh.Mo", "code page 936"}, {"ja", "code page 932"},
+        {"JA.mo", nullptr},         {"messages.ja.mo", "code page 932"},
+        {"x.mo", nullptr},          {".mo", nullptr},  // no language: 1252
     };
     for (const auto& c : cases) {
         const CatalogCheck check = checkBytes(bytes, c.name);
@@ -190,7 +195,8 @@ TEST(CatalogCheck, FilesTheLibraryRejectsBySizeOrMagic) {
     const CatalogCheck source = checkBytes(Bytes(text.begin(), text.end()), "en.po");
     EXPECT_FALSE(source.header.has_value());
     EXPECT_EQ(source.problems.size(), 1U);
-    EXPECT_TRUE(hasProblem(source, "offset 0", {"magic number 0x6967736d", "not a catalogue", "compile it with msgfmt"}))
+    EXPECT_TRUE(
+        hasProblem(source, "offset 0", {"magic number 0x6967736d", "not a catalogue", "compile it with msgfmt"}))
         << listProblems(source);
     EXPECT_EQ(source.problems.at(0).kind, "source-file");
 }
@@ -259,20 +265,38 @@ TEST(CatalogCheck, TablesAndStringsOutsideTheFileOrWithoutTheirNul) {
         std::vector<std::string> what;
         std::size_t problems;  // how many in all; 0 when the rest depends on stray bytes
     } cases[] = {
-        {"originals table beyond the end", setWord(kOriginalsAt, size + 4), "table of originals at",
-         {"3 descriptors of 8 bytes run past"}, 1},
-        {"translations table across the end", setWord(kTranslationsAt, size - 8), "table of translations at",
-         {"run past the end"}, 0},
+        {"originals table beyond the end",
+         setWord(kOriginalsAt, size + 4),
+         "table of originals at",
+         {"3 descriptors of 8 bytes run past"},
+         1},
+        {"translations table across the end",
+         setWord(kTranslationsAt, size - 8),
+         "table of translations at",
+         {"run past the end"},
+         0},
         {"string count beyond the file", setWord(kStringCountAt, 0x10000000U), "table of originals", {"run past"}, 0},
-        {"original beyond the end", setWord(originalDescriptor(1) + 4, size + 10), "original 1 (descriptor at 0x24)",
-         {"runs past the end of the file (0x"}, 1},
+        {"original beyond the end",
+         setWord(originalDescriptor(1) + 4, size + 10),
+         "original 1 (descriptor at 0x24)",
+         {"runs past the end of the file (0x"},
+         1},
         {"original longer than the file", setWord(originalDescriptor(2), size), "original 2", {"runs past the end"}, 1},
-        {"offset near 2^32 does not wrap around", setWord(translationDescriptor(3, 1) + 4, 0xFFFFFFF0U),
-         "translation 1", {"string at 0xfffffff0", "runs past"}, 1},
-        {"NUL of the last string missing", [](Bytes& bytes) { bytes.back() = 'x'; }, "translation 2",
-         {"no NUL after it"}, 1},
-        {"length one byte short", [](Bytes& bytes) { putWord(bytes, translationDescriptor(3, 1), 10); },
-         "translation 1", {"10 bytes has no NUL after it"}, 1},
+        {"offset near 2^32 does not wrap around",
+         setWord(translationDescriptor(3, 1) + 4, 0xFFFFFFF0U),
+         "translation 1",
+         {"string at 0xfffffff0", "runs past"},
+         1},
+        {"NUL of the last string missing",
+         [](Bytes& bytes) { bytes.back() = 'x'; },
+         "translation 2",
+         {"no NUL after it"},
+         1},
+        {"length one byte short",
+         [](Bytes& bytes) { putWord(bytes, translationDescriptor(3, 1), 10); },
+         "translation 1",
+         {"10 bytes has no NUL after it"},
+         1},
     };
     for (const auto& c : cases) {
         Bytes bytes = good;

@@ -9,9 +9,7 @@
 
 namespace hostkit::test {
 
-std::string catalogPath(const std::string& name) {
-    return "../catalogs/" + name;
-}
+std::string catalogPath(const std::string& name) { return "../catalogs/" + name; }
 
 const std::vector<std::string>& catalogVariants() {
     static const std::vector<std::string> variants = {"", "-be", "-nohash", "-be-nohash"};
@@ -33,9 +31,7 @@ void writeFile(const std::string& path, const std::string& content) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-void removeFile(const std::string& path) {
-    std::remove(path.c_str());
-}
+void removeFile(const std::string& path) { std::remove(path.c_str()); }
 
 bool fileExists(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -55,7 +51,9 @@ const std::vector<Message>& enMessages() {
             {"file", std::string("one file\0%d files", 17)},  // plural: every form
             {"wdkmicmnfvkk", "hash wraps 32 bits"},
             {"caf\xE9", "Caf\xE9 (en)"},  // U+00E9 in 1252
-            {std::string("menu\x04" "Close"), "Close (menu)"},
+            {std::string("menu\x04"
+                         "Close"),
+             "Close (menu)"},
         };
         for (int i = 0; i < 120; ++i) {
             char key[16];
@@ -74,9 +72,25 @@ const std::vector<std::string>& enMisses() {
         "files",         // the plural original's second half
         "Untranslated",  // an empty msgstr: msgfmt leaves it out
         "Fuzzy",         // fuzzy: left out
-        "Ope",  "Opem", "Opeo", "Open ", "Open fil", "Open files", "date:", "Date",
-        "Message 120", "Message 00", "Message 0000", "Message", "\xFF", "\x01",
-        "caf", "cafe", "wdkmicmnfvk", "wdkmicmnfvkkk", std::string(300, 'x'),
+        "Ope",
+        "Opem",
+        "Opeo",
+        "Open ",
+        "Open fil",
+        "Open files",
+        "date:",
+        "Date",
+        "Message 120",
+        "Message 00",
+        "Message 0000",
+        "Message",
+        "\xFF",
+        "\x01",
+        "caf",
+        "cafe",
+        "wdkmicmnfvk",
+        "wdkmicmnfvkkk",
+        std::string(300, 'x'),
     };
     return misses;
 }

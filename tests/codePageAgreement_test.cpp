@@ -46,9 +46,9 @@ testing::AssertionResult sameText(const Text& actual, const Text& expected) {
     while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
     if (i == actual.size() && i == expected.size()) return testing::AssertionSuccess();
     const auto near = [i](const Text& text) { return hex(text.substr(i, 4)); };
-    return testing::AssertionFailure() << "first difference at element " << i << " of " << expected.size()
-                                       << ": got " << near(actual) << " (length " << actual.size()
-                                       << "), expected " << near(expected);
+    return testing::AssertionFailure() << "first difference at element " << i << " of " << expected.size() << ": got "
+                                       << near(actual) << " (length " << actual.size() << "), expected "
+                                       << near(expected);
 }
 
 // Blocks of double-byte sequences that Windows maps onto consecutive units of the
@@ -127,8 +127,8 @@ TEST(CodePageAgreement, PrivateUseBlocksMapBothWays) {
 
 TEST(CodePageAgreement, SingleBytesOutsideTheCommonTables) {
     const testdata::CodePageSample cases[] = {
-        {932, 0x80, 0x0080}, {932, 0xA0, 0xF8F0}, {932, 0xFD, 0xF8F1}, {932, 0xFE, 0xF8F2}, {932, 0xFF, 0xF8F3},
-        {936, 0x80, 0x20AC},  // EURO SIGN
+        {932, 0x80, 0x0080}, {932, 0xA0, 0xF8F0}, {932, 0xFD, 0xF8F1},
+        {932, 0xFE, 0xF8F2}, {932, 0xFF, 0xF8F3}, {936, 0x80, 0x20AC},  // EURO SIGN
         {936, 0xFF, 0xF8F5}, {949, 0x80, 0x0080}, {949, 0xFF, 0xF8F7},
     };
     for (const auto& c : cases) {
@@ -193,8 +193,7 @@ constexpr testdata::CodePageSample kNamedSamples[] = {
 };
 
 void expectRoundTrip(const testdata::CodePageSample& sample) {
-    SCOPED_TRACE(testing::Message() << "code page " << sample.codePage << ", sequence " << std::hex
-                                    << sample.sequence);
+    SCOPED_TRACE(testing::Message() << "code page " << sample.codePage << ", sequence " << std::hex << sample.sequence);
     const std::string narrow = sequenceBytes(sample.sequence);
     const std::wstring wide(1, static_cast<wchar_t>(sample.unit));
     EXPECT_TRUE(sameText(toWide(narrow, sample.codePage), wide));

@@ -116,8 +116,7 @@ TEST(CodePageTables, LeadBytesBeforeNulAtTheEndAndBeforeAnyOtherByte) {
             expectWidened(std::string{'a', l}, table->codePage, {'a', table->loneLeadUnit});
             expectWidened(std::string{'a', l, '\0', 'b'}, table->codePage, {'a', table->loneLeadUnit});
             // The byte after a lead byte is taken, also where it is a lead byte itself.
-            expectWidened(std::string{l, l, 'b'}, table->codePage,
-                          {test::tablePairUnit(*table, lead, lead), 'b'});
+            expectWidened(std::string{l, l, 'b'}, table->codePage, {test::tablePairUnit(*table, lead, lead), 'b'});
         }
     }
 }
@@ -129,19 +128,19 @@ TEST(CodePageTables, SequencesAsTheWindowsConvertersGiveThem) {
         std::string text;
         std::vector<std::uint16_t> expected;
     } cases[] = {
-        {932, bytes({0x81}), {0x30FB}},                          // lone lead: U+30FB KATAKANA MIDDLE DOT
-        {932, bytes({0x81, 0x05, 0x62}), {0x30FB, 0x62}},        // invalid trail taken with its lead
+        {932, bytes({0x81}), {0x30FB}},                    // lone lead: U+30FB KATAKANA MIDDLE DOT
+        {932, bytes({0x81, 0x05, 0x62}), {0x30FB, 0x62}},  // invalid trail taken with its lead
         {932, bytes({0x81, 0xFF, 0x40}), {0x30FB, 0x40}},
-        {932, bytes({0x81, 0x81, 0x40}), {0xFF1D, 0x40}},        // U+FF1D FULLWIDTH EQUALS SIGN
-        {932, bytes({0xFF, 0x61}), {0xF8F3, 0x61}},              // a byte of the private use area
+        {932, bytes({0x81, 0x81, 0x40}), {0xFF1D, 0x40}},  // U+FF1D FULLWIDTH EQUALS SIGN
+        {932, bytes({0xFF, 0x61}), {0xF8F3, 0x61}},        // a byte of the private use area
         {936, bytes({0xA1, 0x05, 0x62}), {0x3F, 0x62}},
-        {936, bytes({0x80, 0x61}), {0x20AC, 0x61}},              // U+20AC EURO SIGN
+        {936, bytes({0x80, 0x61}), {0x20AC, 0x61}},  // U+20AC EURO SIGN
         {949, bytes({0xA1}), {0x3F}},
         {949, bytes({0x61, 0xA2, 0xE8, 0x20, 0x62}), {0x61, 0x3F, 0x20, 0x62}},  // nothing after A2 E8 lost
         {950, bytes({0xA1, 0x81, 0x40}), {0x3F, 0x40}},
-        {1252, bytes({0x81, 0x8D}), {0x81, 0x8D}},               // C1 controls of the same value
+        {1252, bytes({0x81, 0x8D}), {0x81, 0x8D}},  // C1 controls of the same value
         {1250, bytes({0x81}), {0x81}},
-        {1258, bytes({0x41, 0xEC}), {0x41, 0x0301}},             // a letter and its mark stay apart
+        {1258, bytes({0x41, 0xEC}), {0x41, 0x0301}},  // a letter and its mark stay apart
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage);
@@ -156,11 +155,10 @@ TEST(CodePageTables, NarrowingBestFitsAsTheWindowsConvertersDo) {
         std::vector<std::uint16_t> text;
         std::string expected;
     } cases[] = {
-        {1252, {0x0100, 0x0141}, "AL"},          // U+0100 A WITH MACRON, U+0141 L WITH STROKE
-        {1252, {0xD83D, 0xDE00}, "??"},          // a surrogate pair: each half the default
-        {37, {0x0100}, bytes({0x6F})},           // EBCDIC's "?"
-        {932, {0x30FB}, bytes({0x81, 0x45})},
-        {932, {0xD83D, 0xDE00, 'a'}, "??a"},
+        {1252, {0x0100, 0x0141}, "AL"},  // U+0100 A WITH MACRON, U+0141 L WITH STROKE
+        {1252, {0xD83D, 0xDE00}, "??"},  // a surrogate pair: each half the default
+        {37, {0x0100}, bytes({0x6F})},   // EBCDIC's "?"
+        {932, {0x30FB}, bytes({0x81, 0x45})}, {932, {0xD83D, 0xDE00, 'a'}, "??a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage);

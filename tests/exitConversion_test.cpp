@@ -22,7 +22,8 @@ struct ConversionRun {
     std::string output;
 };
 
-ConversionRun runConversionChild(const std::string& mode, const fs::path& temporary, const std::string& environment = "") {
+ConversionRun runConversionChild(const std::string& mode, const fs::path& temporary,
+                                 const std::string& environment = "") {
     const fs::path output = temporary / (mode + ".stdout");
     const std::string command = environment + " \"" + (fs::current_path() / kChild).string() + "\" " + mode + " \"" +
                                 kLibrary + "\" \"" + temporary.string() + "\" > \"" + output.string() + "\"";

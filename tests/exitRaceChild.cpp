@@ -25,8 +25,8 @@
 #include <thread>
 
 #include "localisation/translator.h"
-#include "platform/platformTestSeams.h"
 #include "log/logStream.h"
+#include "platform/platformTestSeams.h"
 #include "testEnvironment.h"
 
 namespace {

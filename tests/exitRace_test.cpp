@@ -45,7 +45,10 @@ TEST(ExitRace, ReportsLandWholeBeforeTheEndMarkerOrInTheRecreatedLog) {
         ASSERT_EQ(child.status, 0);
         const std::string bytes = readBytes(temporary / "errors.txt");
         std::size_t offset = 0;
-        ASSERT_TRUE(consumeHeader(bytes, offset, child, false, "D\xED" "a:", " Hora:"));
+        ASSERT_TRUE(consumeHeader(bytes, offset, child, false,
+                                  "D\xED"
+                                  "a:",
+                                  " Hora:"));
         EXPECT_GE(consumeReports(bytes, offset), 20);
         ASSERT_EQ(bytes.compare(offset, 7, "-eof-\r\n"), 0) << "a torn line at " << bytes.substr(offset, 80);
         offset += 7;
@@ -85,16 +88,18 @@ TEST(ExitRace, AThreadStoppedInsideATranslationDoesNotHangTheExit) {
     ASSERT_EQ(child.status, 0) << "the exit hung or failed";
     const std::string bytes = readBytes(temporary / "errors.txt");
     std::size_t offset = 0;
-    ASSERT_TRUE(consumeHeader(bytes, offset, child, false, "D\xED" "a:", " Hora:"));
+    ASSERT_TRUE(consumeHeader(bytes, offset, child, false,
+                              "D\xED"
+                              "a:",
+                              " Hora:"));
     EXPECT_EQ(bytes.substr(offset), "before the exit\r\n-eof-\r\n");
 }
 
 // A thread inside a translation when exit() is called, its converter about to read the
 // translation from the catalogue's image: held there until the library's exit code has
-// run, or for a moment after the translator's release has taken the catalogue away. The image must outlive that read, waited for or
-// kept. The catalogue is padded to a few MiB, so that its image is memory of its own,
-// which a premature free gives back to the system at once: the read then faults, with
-// or without a sanitizer.
+// run, or for a moment after the translator's release has taken the catalogue away. The image must outlive that read,
+// waited for or kept. The catalogue is padded to a few MiB, so that its image is memory of its own, which a premature
+// free gives back to the system at once: the read then faults, with or without a sanitizer.
 TEST(ExitRace, ATranslationUnderWayAtExitReadsACatalogueThatIsStillThere) {
     const fs::path root = freshDirectory();
     int run = 0;

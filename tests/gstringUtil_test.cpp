@@ -92,7 +92,7 @@ TEST(ToUtf8, EncodesEachUnitByItself) {
         // U+1F600 GRINNING FACE as a surrogate pair: two three-byte sequences.
         {units({0xD83D, 0xDE00}), bytes({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80})},
         {units({0xDC00}), bytes({0xED, 0xB0, 0x80})},  // an unpaired surrogate
-        {units({0x0061, 0x0000, 0x0062}), "ab"},        // NUL units are dropped
+        {units({0x0061, 0x0000, 0x0062}), "ab"},       // NUL units are dropped
         {units({0x0000}), ""},
     };
     for (const auto& c : cases) {
@@ -261,13 +261,10 @@ TEST(CodePageConversion, UnrepresentableCharacterNarrowsToOneSubstitute) {
         std::uint32_t codePage;
         std::wstring character;
     } cases[] = {
-        {1252, units({0x4E2D})},  // CJK UNIFIED IDEOGRAPH-4E2D
-        {0, units({0x4E2D})},
-        {1252, units({0x0E01})},  // THAI CHARACTER KO KAI
-        {932, units({0x0E01})},
-        {936, units({0x0E01})},
-        {949, units({0x0E01})},
-        {949, units({0x0627})},  // ARABIC LETTER ALEF
+        {1252, units({0x4E2D})},                           // CJK UNIFIED IDEOGRAPH-4E2D
+        {0, units({0x4E2D})},    {1252, units({0x0E01})},  // THAI CHARACTER KO KAI
+        {932, units({0x0E01})},  {936, units({0x0E01})},
+        {949, units({0x0E01})},  {949, units({0x0627})},  // ARABIC LETTER ALEF
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage);
@@ -298,13 +295,13 @@ TEST(CodePageConversion, InvalidInputWidensToSubstitutesWithoutFailing) {
         std::uint32_t codePage;
         std::string text;
     } cases[] = {
-        {932, bytes({0x61, 0x81})},        // a lead byte with nothing behind it
+        {932, bytes({0x61, 0x81})},  // a lead byte with nothing behind it
         {936, bytes({0x61, 0x81})},
         {949, bytes({0x61, 0x81})},
-        {932, bytes({0x61, 0x85})},        // a lead byte of an unassigned row
-        {65001, bytes({0x61, 0xC3})},      // a sequence cut short
+        {932, bytes({0x61, 0x85})},    // a lead byte of an unassigned row
+        {65001, bytes({0x61, 0xC3})},  // a sequence cut short
         {65001, bytes({0x61, 0xF0, 0x9F, 0x98})},
-        {65001, bytes({0x61, 0xFF})},      // a byte UTF-8 never uses
+        {65001, bytes({0x61, 0xFF})},  // a byte UTF-8 never uses
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", " << c.text.size() << " bytes");
@@ -352,8 +349,7 @@ TEST(CodePageConversion, IllFormedUtf8WidensToOneSubstituteForEachBrokenStart) {
         EXPECT_TRUE(wide == c.wide || (!c.alsoOnWindows.empty() && wide == c.alsoOnWindows))
             << testing::PrintToString(wide);
         std::vector<std::uint16_t> out(wide.size() + 1);
-        ASSERT_EQ(toWideIntoFromUnterminated(c.text.data(), c.text.size(), 65001, out.data(), out.size()),
-                  wide.size());
+        ASSERT_EQ(toWideIntoFromUnterminated(c.text.data(), c.text.size(), 65001, out.data(), out.size()), wide.size());
         EXPECT_EQ(std::wstring(out.begin(), out.end() - 1), wide);
     }
 }
@@ -363,10 +359,20 @@ TEST(CodePageConversion, IllFormedUtf8WidensToOneSubstituteForEachBrokenStart) {
 // their length, and into the C interface's units, each gives what its pieces give one by
 // one. No piece ends in a cut sequence that the next one could carry on.
 TEST(CodePageConversion, Utf8TextsWidenAsTheirPieces) {
-    const std::string sequences[] = {
-        "", bytes({0xC3, 0xA9}), bytes({0xDF, 0xBF}), bytes({0xE2, 0x82, 0xAC}), bytes({0xF0, 0x9F, 0x98, 0x80}),
-        bytes({0x80}), bytes({0xC3}), bytes({0xC1, 0xBF}), bytes({0xE0, 0x80, 0x80}), bytes({0xED, 0xA0, 0x80}),
-        bytes({0xF4, 0x90, 0x80, 0x80}), bytes({0xFF}), bytes({0xE2, 0x82}), bytes({0xC2, 0x41})};
+    const std::string sequences[] = {"",
+                                     bytes({0xC3, 0xA9}),
+                                     bytes({0xDF, 0xBF}),
+                                     bytes({0xE2, 0x82, 0xAC}),
+                                     bytes({0xF0, 0x9F, 0x98, 0x80}),
+                                     bytes({0x80}),
+                                     bytes({0xC3}),
+                                     bytes({0xC1, 0xBF}),
+                                     bytes({0xE0, 0x80, 0x80}),
+                                     bytes({0xED, 0xA0, 0x80}),
+                                     bytes({0xF4, 0x90, 0x80, 0x80}),
+                                     bytes({0xFF}),
+                                     bytes({0xE2, 0x82}),
+                                     bytes({0xC2, 0x41})};
     std::vector<std::vector<std::string>> texts;
     std::mt19937 random(65001);
     for (int round = 0; round < 400; ++round) {
@@ -425,7 +431,8 @@ TEST(CodePageConversion, ConvertsOnManyThreadsAtOnce) {
         std::string narrow;
         std::wstring wide;
     } texts[] = {
-        {1252, bytes({0x93, 0x63, 0x61, 0x66, 0xE9, 0x94, 0x80}), units({0x201C, 0x63, 0x61, 0x66, 0xE9, 0x201D, 0x20AC})},
+        {1252, bytes({0x93, 0x63, 0x61, 0x66, 0xE9, 0x94, 0x80}),
+         units({0x201C, 0x63, 0x61, 0x66, 0xE9, 0x201D, 0x20AC})},
         {932, bytes({0x82, 0xA0, 0x83, 0x41, 0x8A, 0xBF, 0xF0, 0x40}), units({0x3042, 0x30A2, 0x6F22, 0xE000})},
         {936, bytes({0xD6, 0xD0, 0xCE, 0xC4, 0xAA, 0xA1}), units({0x4E2D, 0x6587, 0xE000})},
         {949, bytes({0xC7, 0xD1, 0xB1, 0xDB, 0xC9, 0xA1}), units({0xD55C, 0xAE00, 0xE000})},
@@ -454,9 +461,11 @@ TEST(CodePageConversion, ConvertsOnManyThreadsAtOnce) {
 // non-ASCII unit in the middle of a block, two- and three-byte units, surrogates.
 std::vector<std::u16string> kernelTexts() {
     std::vector<std::u16string> texts = {
-        u"", u"a", u"The quick brown fox jumps over the lazy dog, 0123456789 times over and over.",
+        u"",
+        u"a",
+        u"The quick brown fox jumps over the lazy dog, 0123456789 times over and over.",
         u"Gr\u00FC\u00DFe \u041F\u0440\u0438\u0432\u0435\u0442 \u4F60\u597D\u3002 \uFFFF\u0800\u07FF\u0080\u007F",
-        std::u16string(u"0123456789abcdef\0ghijklmnopqrstuv", 33),            // a NUL inside a block
+        std::u16string(u"0123456789abcdef\0ghijklmnopqrstuv", 33),                       // a NUL inside a block
         u"\xD83D\xDE00 pairs \xD800 and lone \xDC00 surrogates, all by themselves....",  // U+1F600 and lone halves
     };
     for (std::size_t at = 0; at < 40; ++at) {
@@ -623,18 +632,20 @@ struct IntoCase {
 // straight into it when it fits, counted when it does not.
 TEST(ConversionIntoABuffer, GivesTheStringFormsResultTruncatedToTheBuffer) {
     const IntoCase cases[] = {
-        {"Gr\xF6\xDF" "e \x80 \x96", L"", 1252},                           // U+00F6, U+00DF, U+20AC, U+2013
-        {std::string("ab\0cd", 5), L"", 1252},                              // a NUL ends the conversion
-        {"\xE6\x97\xA5\xE6\x9C\xAC caf\xC3\xA9", L"", 65001},              // U+65E5 U+672C, U+00E9
-        {"\x93\xFA\x96\x7B", L"", 932},                                     // U+65E5 U+672C in 932
-        {"", L"\u00E9t\u00E9 \u20AC \u4E00 \xD83D\xDE00", 1252},            // U+4E00 and U+1F600 become "?"
+        {"Gr\xF6\xDF"
+         "e \x80 \x96",
+         L"", 1252},                                              // U+00F6, U+00DF, U+20AC, U+2013
+        {std::string("ab\0cd", 5), L"", 1252},                    // a NUL ends the conversion
+        {"\xE6\x97\xA5\xE6\x9C\xAC caf\xC3\xA9", L"", 65001},     // U+65E5 U+672C, U+00E9
+        {"\x93\xFA\x96\x7B", L"", 932},                           // U+65E5 U+672C in 932
+        {"", L"\u00E9t\u00E9 \u20AC \u4E00 \xD83D\xDE00", 1252},  // U+4E00 and U+1F600 become "?"
         {"", L"\u00E9t\u00E9 \u20AC \u4E00 \xD83D\xDE00", 65001},
-        {"", std::wstring(L"ab\0cd\u00E9", 6), 65001},                       // 65001 drops the NUL and goes on
-        {"", std::wstring(L"ab\0cd", 5), 1252},                             // the others end at it
+        {"", std::wstring(L"ab\0cd\u00E9", 6), 65001},  // 65001 drops the NUL and goes on
+        {"", std::wstring(L"ab\0cd", 5), 1252},         // the others end at it
         {"", L"\u65E5\u672C\u8A9E", 932},
-        {"", std::wstring(600, L'\u0416'), 65001},                          // longer than every stack buffer
+        {"", std::wstring(600, L'\u0416'), 65001},  // longer than every stack buffer
         {std::string(3000, '\xE9'), L"", 1252},
-        {"abc", L"abc", 12345},                                             // a code page nobody knows
+        {"abc", L"abc", 12345},  // a code page nobody knows
     };
     for (const IntoCase& c : cases) {
         for (std::size_t capacity : {0, 1, 2, 3, 5, 8, 64, 5000, 10000}) {
@@ -738,8 +749,7 @@ int growingWidening(std::uint32_t, const char* source, wchar_t* out, int capacit
     return growingConversion(source, out, capacity, error);
 }
 
-int growingNarrowing(std::uint32_t, const wchar_t* source, char* out, int capacity,
-                     platform::ConversionError* error) {
+int growingNarrowing(std::uint32_t, const wchar_t* source, char* out, int capacity, platform::ConversionError* error) {
     return growingConversion(source, out, capacity, error);
 }
 
@@ -816,9 +826,9 @@ TEST_F(FakePlatform, NoResultIsCutWhateverTheCodePageMakesOfAText) {
 
             // The buffer forms: the whole result, whatever the caller's buffer.
             const std::vector<std::uint16_t> units(wide.begin(), wide.end());
-            for (const std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{2}, 3 * length + 3,
-                                               static_cast<std::size_t>(needed) - 1, static_cast<std::size_t>(needed),
-                                               std::size_t{8000}}) {
+            for (const std::size_t capacity :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{2}, 3 * length + 3, static_cast<std::size_t>(needed) - 1,
+                  static_cast<std::size_t>(needed), std::size_t{8000}}) {
                 SCOPED_TRACE(testing::Message() << "capacity " << capacity);
                 std::vector<std::uint16_t> wideOut(capacity + 1, 0x7777);
                 EXPECT_EQ(toWideIntoFromUnterminated(narrow.data(), narrow.size(), 1252,
@@ -1041,11 +1051,10 @@ TEST(CodePageConversion, NarrowsToCodePagesOfMoreThanThreeBytesAUnitExactly) {
             const std::string expected = systemNarrowing(text, codePage);
             EXPECT_EQ(toNarrow(text, codePage), expected);
             const std::vector<std::uint16_t> source(text.begin(), text.end());
-            for (const std::size_t capacity : {std::size_t{1}, std::size_t{5}, 3 * text.size() + 3,
-                                               expected.size(), expected.size() + 1}) {
+            for (const std::size_t capacity :
+                 {std::size_t{1}, std::size_t{5}, 3 * text.size() + 3, expected.size(), expected.size() + 1}) {
                 std::vector<char> out(capacity + 1, 'x');
-                EXPECT_EQ(toNarrowInto(source.data(), source.size(), codePage, out.data(), capacity),
-                          expected.size());
+                EXPECT_EQ(toNarrowInto(source.data(), source.size(), codePage, out.data(), capacity), expected.size());
                 EXPECT_EQ(out, expectedBuffer<char>(expected, capacity, 'x')) << "capacity " << capacity;
             }
         }
@@ -1057,7 +1066,8 @@ TEST(CodePageConversion, NarrowsToCodePagesOfMoreThanThreeBytesAUnitExactly) {
 TEST(PlatformConverters, AnswerTheSizeTheirConversionNeedsWhenGivenNoBuffer) {
     const std::string narrow = bytes({0x61, 0xE9, 0x82, 0xA0, 0xC3, 0xA9, 0x2B, 0x80});
     const std::wstring wide = units({0x61, 0x00E9, 0x3042, 0x20AC, 0xD83D, 0xDE00, 0x0080, 0x2B});
-    for (const std::uint32_t codePage : {0U, 1252U, 932U, 936U, 949U, 65001U, 65000U, 54936U, 50220U, kNoSuchCodePage}) {
+    for (const std::uint32_t codePage :
+         {0U, 1252U, 932U, 936U, 949U, 65001U, 65000U, 54936U, 50220U, kNoSuchCodePage}) {
         SCOPED_TRACE(testing::Message() << "code page " << codePage);
         const platform::Converters& system = platform::systemConverters();
         platform::ConversionError error = platform::ConversionError::none;
@@ -1094,7 +1104,8 @@ TEST(PlatformConverters, NarrowTo65001ReadsSurrogatePairs) {
         {"a low half before a high one", {0xDE00, 0xD83D}, bytes({0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD})},
         {"two high halves, then a low", {0xD83D, 0xD83D, 0xDE00}, bytes({0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80})},
         // U+D7FF, U+E000 and U+FFFF, the units on either side of the halves
-        {"the units beside the halves", {0xD7FF, 0xE000, 0xFFFF},
+        {"the units beside the halves",
+         {0xD7FF, 0xE000, 0xFFFF},
          bytes({0xED, 0x9F, 0xBF, 0xEE, 0x80, 0x80, 0xEF, 0xBF, 0xBF})},
         // U+00E9 behind a NUL and a pair
         {"a NUL inside", {'a', 0, 0xD83D, 0xDE00, 0, 0xE9}, bytes({'a', 0, 0xF0, 0x9F, 0x98, 0x80, 0, 0xC3, 0xA9})},

@@ -131,15 +131,15 @@ TEST(IconvPool, AFailureToOpenForWantOfDescriptorsLastsNoLongerThanItsCause) {
 }
 
 // Every code page only iconv converts.
-constexpr std::uint32_t kManyCodePages[] = {50220, 50221, 50222, 50225, 50227, 50229,
-                                           51932, 51936, 51949, 54936};
+constexpr std::uint32_t kManyCodePages[] = {50220, 50221, 50222, 50225, 50227, 50229, 51932, 51936, 51949, 54936};
 
 // Each code page both ways, each answer checked; how many converters that opened.
 int opensForARoundThrough(const std::vector<std::uint32_t>& codePages) {
     const int before = gOpens.load();
     for (const std::uint32_t codePage : codePages) {
         EXPECT_EQ(toWide("abc", codePage), L"abc") << codePage;
-        EXPECT_NE(toNarrow(L"abc", codePage).find("abc"), std::string::npos) << codePage;  // ISO-2022-KR: a header first
+        EXPECT_NE(toNarrow(L"abc", codePage).find("abc"), std::string::npos)
+            << codePage;  // ISO-2022-KR: a header first
     }
     return gOpens.load() - before;
 }

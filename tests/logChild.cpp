@@ -132,8 +132,7 @@ int writeAfterAFailedCreation() {
     try {
         *errorLog() << "lost with the failed creation" << endLine;
         return 1;
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     *errorLog() << "after a failed creation" << endLine;
     return 0;
 }

@@ -356,9 +356,12 @@ TEST(LogFilePosix, LongReportsOfTwoProcessesSharingTheFileStayWhole) {
     int whole[2] = {0, 0};
     int torn = 0;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-        if (lines[i] == std::string(3000, 'p')) ++whole[0];
-        else if (lines[i] == std::string(3000, 'c')) ++whole[1];
-        else ++torn;
+        if (lines[i] == std::string(3000, 'p'))
+            ++whole[0];
+        else if (lines[i] == std::string(3000, 'c'))
+            ++whole[1];
+        else
+            ++torn;
     }
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(whole[0], 1000);
@@ -376,9 +379,10 @@ TEST(LogFilePosix, AReportAfterOneCutShortStartsOnALineOfItsOwn) {
     const std::string bytes = readBytes(logPathIn(temporary));
     std::size_t offset = 0;
     ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
-    EXPECT_EQ(bytes.substr(offset), "before the limit\r\n"
-                                    "a report that does n\r\n"  // the 20 bytes the limit let through
-                                    "after 0\r\n-eof-\r\n");
+    EXPECT_EQ(bytes.substr(offset),
+              "before the limit\r\n"
+              "a report that does n\r\n"  // the 20 bytes the limit let through
+              "after 0\r\n-eof-\r\n");
 }
 
 // A thread cancelled inside the library unwinds as the system means it to, through the C

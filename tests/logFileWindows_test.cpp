@@ -149,7 +149,7 @@ TEST(LogFileWindows, ACatalogueHeldForAMomentAtTheFirstCallIsStillRead) {
         const char* scenario;
         const char* printed;
     } cases[] = {
-        {"catalogue-held-50", "44 ed 61 3a"},        // "D\u00EDa:"
+        {"catalogue-held-50", "44 ed 61 3a"},       // "D\u00EDa:"
         {"catalogue-held-1500", "44 61 74 65 3a"},  // "Date:", untranslated
     };
     for (const auto& c : cases) {

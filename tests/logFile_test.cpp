@@ -14,17 +14,9 @@ namespace {
 const std::string kChild = HOSTKIT_LOG_CHILD;
 
 // What the "reports" scenario writes after the header, byte for byte.
-const std::string kReports = std::string() +
-                             "plain text\r\n" +
-                             std::string("nul\0inside", 10) + "\r\n" +
-                             "0 4294967295 4294967294\r\n" +
-                             "c\r\n" +
-                             std::string(75, '-') + "\r\n" +
-                             "a\tb\r\n" +
-                             "two\r\nlines\r\n" +
-                             "carriage\r\r\n" +
-                             "\xE9\x80\r\n" +
-                             "accepted\r\n" +
+const std::string kReports = std::string() + "plain text\r\n" + std::string("nul\0inside", 10) + "\r\n" +
+                             "0 4294967295 4294967294\r\n" + "c\r\n" + std::string(75, '-') + "\r\n" + "a\tb\r\n" +
+                             "two\r\nlines\r\n" + "carriage\r\r\n" + "\xE9\x80\r\n" + "accepted\r\n" +
                              "written at exit\r\n"  // by a process-wide destructor at exit
                              "-eof-\r\n";
 
@@ -72,16 +64,16 @@ TEST(LogFile, EveryIntegralTypeWritesItsOwnValueInDecimal) {
     std::size_t offset = 0;
     ASSERT_TRUE(consumeHeader(bytes, offset, run, false));
     EXPECT_EQ(bytes.substr(offset),
-              "5 -5 1 0 "                                   // int, -int, bool
-              "-1 200 "                                     // signed char -1, unsigned char
-              "-2 65535 "                                   // short -2, unsigned short
-              "7 4294967295 -3 4294967303 "                 // long, unsigned long, -3LL, 2^32 + 7
-              "12 -1 -4294967296 "                          // size_t, ptrdiff_t -1, -2^32
-              "4294967303 -9223372036854775808 "            // int64_t 2^32 + 7, its least
-              "18446744073709551615 -2147483648 "           // uint64_t's most, int32_t's least
-              "65 66 67 9 -7 "                              // wchar_t, char16_t, char32_t, uint8_t, int16_t -7
-              "4294967295 4294967291 "                      // uint32_t, also from -5
-              "c\r\n-eof-\r\n");                            // char: the byte
+              "5 -5 1 0 "                          // int, -int, bool
+              "-1 200 "                            // signed char -1, unsigned char
+              "-2 65535 "                          // short -2, unsigned short
+              "7 4294967295 -3 4294967303 "        // long, unsigned long, -3LL, 2^32 + 7
+              "12 -1 -4294967296 "                 // size_t, ptrdiff_t -1, -2^32
+              "4294967303 -9223372036854775808 "   // int64_t 2^32 + 7, its least
+              "18446744073709551615 -2147483648 "  // uint64_t's most, int32_t's least
+              "65 66 67 9 -7 "                     // wchar_t, char16_t, char32_t, uint8_t, int16_t -7
+              "4294967295 4294967291 "             // uint32_t, also from -5
+              "c\r\n-eof-\r\n");                   // char: the byte
 }
 
 TEST(LogFile, AFileThatCannotBeOpenedIsNamedOnStandardOutputAndNothingIsWritten) {
@@ -93,7 +85,8 @@ TEST(LogFile, AFileThatCannotBeOpenedIsNamedOnStandardOutputAndNothingIsWritten)
     EXPECT_FALSE(fs::exists(dirs.temporary));
     EXPECT_TRUE(fs::is_empty(dirs.working));
     std::vector<fs::path> beside;
-    for (const auto& entry : fs::directory_iterator(dirs.working.parent_path())) beside.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dirs.working.parent_path()))
+        beside.push_back(entry.path().filename());
     EXPECT_EQ(beside.size(), 2U) << "only the working directory and the collected output";
 }
 
@@ -207,18 +200,26 @@ const OneHeaderCase kOneHeaderCases[] = {
     // A write from inside the creation goes to the log being created.
     {"AWriteFromInsideTheCreationGoesToTheLogBeingCreated", "nested", kNested, "after creation\r\n-eof-\r\n", {}},
     // The exception reaches the caller of errorLog, and the next use starts afresh.
-    {"ACreationThatThrowsLeavesNoLogAndTheNextUseStartsAfresh", "throwing", "",
-     "after a failed creation\r\n-eof-\r\n", {}},
+    {"ACreationThatThrowsLeavesNoLogAndTheNextUseStartsAfresh",
+     "throwing",
+     "",
+     "after a failed creation\r\n-eof-\r\n",
+     {}},
     // The header is put together first and written whole: a write made while it is made
     // (here on its second conversion, with the first line half done) comes before it.
-    {"AWriteFromInsideTheCreationComesBeforeTheWholeHeader", "nested-later", kNested,
-     "after creation\r\n-eof-\r\n", {}},
-    {"TheEndMarkerIsALineOfItsOwnAfterAReportWithoutItsLineEnd", "unended", "", "an unended report\r\n-eof-\r\n",
+    {"AWriteFromInsideTheCreationComesBeforeTheWholeHeader",
+     "nested-later",
+     kNested,
+     "after creation\r\n-eof-\r\n",
      {}},
+    {"TheEndMarkerIsALineOfItsOwnAfterAReportWithoutItsLineEnd", "unended", "", "an unended report\r\n-eof-\r\n", {}},
     // Closing while another thread is inside a write neither closes the file under it nor
     // waits for it without bound: the writer finishes its report, and the end marker follows.
-    {"ACloseUnderAWriterLeavesTheFileToItAndTheEndMarkerFollowsItsReport", "close-under-a-writer", "",
-     "before the slow report\r\nthe slow report\r\n-eof-\r\n", {"closed"}},
+    {"ACloseUnderAWriterLeavesTheFileToItAndTheEndMarkerFollowsItsReport",
+     "close-under-a-writer",
+     "",
+     "before the slow report\r\nthe slow report\r\n-eof-\r\n",
+     {"closed"}},
 };
 
 class LogFileWithOneHeader : public ::testing::TestWithParam<OneHeaderCase> {};

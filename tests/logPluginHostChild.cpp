@@ -131,8 +131,7 @@ DWORD WINAPI closeAfter(void* held) {
 }
 
 int translateWhileTheCatalogueIsHeld(unsigned long milliseconds) {
-    const HANDLE held =
-        CreateFileW(L"en.mo", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE held = CreateFileW(L"en.mo", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE) return 3;
     gHoldMilliseconds = milliseconds;
     const HANDLE holder = CreateThread(nullptr, 0, closeAfter, held, 0, nullptr);

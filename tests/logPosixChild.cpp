@@ -117,8 +117,8 @@ bool writeSlowCatalogue(const char* name) {
     const unsigned char header[28] = {0xDE, 0x12, 0x04, 0x95};
     std::FILE* file = std::fopen(name, "wb");
     if (file == nullptr) return false;
-    const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-                         ::ftruncate(::fileno(file), 16L << 20) == 0;
+    const bool written =
+        std::fwrite(header, 1, sizeof header, file) == sizeof header && ::ftruncate(::fileno(file), 16L << 20) == 0;
     return std::fclose(file) == 0 && written;
 }
 

@@ -33,17 +33,17 @@ bool hasShape(const std::string& text, char separator) {
     return true;
 }
 
-std::string shown(const std::string& bytes, std::size_t offset) {
-    return "\"" + bytes.substr(offset, 120) + "\"";
-}
+std::string shown(const std::string& bytes, std::size_t offset) { return "\"" + bytes.substr(offset, 120) + "\""; }
 
 }  // namespace
 
 std::vector<std::string> outputLines(const std::string& output) {
     std::vector<std::string> found(1);
     for (char c : output) {
-        if (c == '\n') found.emplace_back();
-        else if (c != '\r') found.back() += c;
+        if (c == '\n')
+            found.emplace_back();
+        else if (c != '\r')
+            found.back() += c;
     }
     if (found.back().empty()) found.pop_back();
     return found;
@@ -106,7 +106,8 @@ std::string logPathIn(const fs::path& temporaryDirectory) {
 }
 
 ::testing::AssertionResult printsUnableToOpen(const std::string& output, const fs::path& temporaryDirectory) {
-    const std::string line = "unable to open " + logPathIn(temporaryDirectory) + ": no report of this process is logged";
+    const std::string line =
+        "unable to open " + logPathIn(temporaryDirectory) + ": no report of this process is logged";
     if (output.empty() || output.back() != '\n' || outputLines(output) != std::vector<std::string>{line})
         return ::testing::AssertionFailure() << "printed \"" << output << "\", not the line \"" << line << "\"";
     return ::testing::AssertionSuccess();
@@ -117,7 +118,8 @@ ChildRun runChild(const std::string& program, const std::string& scenario, const
     const fs::path output = working.parent_path() / (scenario + ".stdout");
     // "cd . &&" keeps the command from starting with a quote, which cmd.exe would strip;
     // otherwise this line means the same to sh and to cmd.exe.
-    const std::string command = "cd . && " + (launcher.empty() ? std::string() : launcher + " ") + "\"" + (fs::current_path() / program).string() + "\" " + scenario + " \"" +
+    const std::string command = "cd . && " + (launcher.empty() ? std::string() : launcher + " ") + "\"" +
+                                (fs::current_path() / program).string() + "\" " + scenario + " \"" +
                                 temporary.string() + "\" \"" + working.string() + "\" > \"" + output.string() + "\"";
     ChildRun run;
     run.dates[0] = now("%m/%d/%y");
@@ -145,8 +147,8 @@ ChildRun runChild(const std::string& program, const std::string& scenario, const
     const std::string time = bytes.substr(at, 8);
     const bool sameDay = run.dates[0] == run.dates[1];
     if (!hasShape(time, ':') || (sameDay && (time < run.times[0] || time > run.times[1])))
-        return ::testing::AssertionFailure() << "time " << time << ", not from " << run.times[0] << " to "
-                                             << run.times[1];
+        return ::testing::AssertionFailure()
+               << "time " << time << ", not from " << run.times[0] << " to " << run.times[1];
     at += 8;
 
     const std::string os = osLine();

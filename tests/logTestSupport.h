@@ -54,7 +54,7 @@ ChildRun runChild(const std::string& program, const std::string& scenario, const
 // Checks the header of a log file at offset, written during run, and moves offset past
 // it. The words are the header's untranslated ones unless given.
 ::testing::AssertionResult consumeHeader(const std::string& bytes, std::size_t& offset, const ChildRun& run,
-                                         bool recreated, const std::string& dateWord = "Date:",
-                                         const std::string& timeWord = " Time:");
+                                         bool recreated,
+                                         const std::string& dateWord = "Date:", const std::string& timeWord = " Time:");
 
 }  // namespace hostkit::test

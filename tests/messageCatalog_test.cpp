@@ -25,9 +25,7 @@ using test::catalogPath;
 using test::MoEntry;
 using test::MoImage;
 
-std::string view(std::string_view text) {
-    return std::string(text);
-}
+std::string view(std::string_view text) { return std::string(text); }
 
 // A header with N = 0 and every offset 28, in either byte order, plus extra bytes.
 std::string header(bool bigEndian, std::uint32_t revision = 0, std::size_t extra = 1) {
@@ -69,7 +67,9 @@ TEST(MessageCatalogLoad, AcceptsExactlyTheTwoMagicNumbers) {
         {bytes({0x95, 0x04, 0x12, 0xDF}), false, false},
         {bytes({0x94, 0x04, 0x12, 0xDE}), false, false},
         {bytes({0x12, 0xDE, 0x95, 0x04}), false, false},  // half-swapped
-        {"\x7F" "ELF", false, false},
+        {"\x7F"
+         "ELF",
+         false, false},
     };
     for (const auto& c : cases) {
         std::string image = header(false);
@@ -85,10 +85,10 @@ TEST(MessageCatalogLoad, AcceptsExactlyTheTwoMagicNumbers) {
 }
 
 TEST(MessageCatalogLoad, ReversesTheHeaderWordsOfABigEndianFile) {
-    std::string image = bytes({0x95, 0x04, 0x12, 0xDE, 0, 0, 0, 0,  // magic, revision
-                               0, 0, 0, 5,                          // N = 5
-                               0, 0, 0, 28, 0, 0, 0, 68,            // O, T
-                               0, 0, 0x01, 0x02, 0, 0, 0, 108,      // S = 258, H
+    std::string image = bytes({0x95, 0x04, 0x12, 0xDE, 0, 0, 0, 0,    // magic, revision
+                               0,    0,    0,    5,                   // N = 5
+                               0,    0,    0,    28,   0, 0, 0, 68,   // O, T
+                               0,    0,    0x01, 0x02, 0, 0, 0, 108,  // S = 258, H
                                0});
     MessageCatalog big;
     ASSERT_TRUE(MessageCatalogTesting::loadFromMemory(big, image.data(), image.size()));
@@ -547,7 +547,8 @@ TEST(MessageCatalogSearch, ABadStringMakesOnlyItsOwnKeyFallBack) {
             SCOPED_TRACE(testing::Message() << c.what << " S=" << hashSize);
             MoImage image = buildCatalog(sortedEntries(), false, hashSize);
             const std::uint32_t descriptor = c.inOriginal ? image.original(2) : image.translation(2);
-            image.put(descriptor + c.wordOffset, c.value == 0 ? static_cast<std::uint32_t>(image.bytes.size()) : c.value);
+            image.put(descriptor + c.wordOffset,
+                      c.value == 0 ? static_cast<std::uint32_t>(image.bytes.size()) : c.value);
             if (c.wordOffset == 4 && c.value == 0xFFFFFFF0U) image.put(descriptor, 0x20);  // 32-bit sum: 0x10
             auto expected = allFound();
             for (auto& [key, translation] : expected) {
@@ -756,10 +757,10 @@ TEST(MessageCatalogSearch, ATableMsgfmtWouldWriteIsNeverGivenUp) {
 
 TEST(MessageCatalogSearch, AnUnsortedTableWithoutHashingTableNeverAnswersWrongly) {
     // Reversed: the binary search meets "delta" at its first step and misses the rest.
-    const std::vector<MoEntry> reversed = {{"gamma", "Gamma"}, {"epsilon", "Epsilon"}, {"delta", "Delta"},
-                                           {"beta", "Beta"}, {"alpha", "Alpha"}};
-    expectAnswers(buildCatalog(reversed), {{"delta", "Delta"}, {"alpha", ""}, {"beta", ""}, {"epsilon", ""},
-                                           {"gamma", ""}, {"zeta", ""}});
+    const std::vector<MoEntry> reversed = {
+        {"gamma", "Gamma"}, {"epsilon", "Epsilon"}, {"delta", "Delta"}, {"beta", "Beta"}, {"alpha", "Alpha"}};
+    expectAnswers(buildCatalog(reversed),
+                  {{"delta", "Delta"}, {"alpha", ""}, {"beta", ""}, {"epsilon", ""}, {"gamma", ""}, {"zeta", ""}});
     // With a hashing table the order does not matter.
     expectAnswers(buildCatalog(reversed, true, 7), allFound());
 }

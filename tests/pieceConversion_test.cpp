@@ -48,11 +48,11 @@ const struct {
     std::string text;
 } kSamples[] = {
     // "Résumé – naïve €", then U+00E9 and U+20AC over and over
-    {1252, bytes({0x52, 0xE9, 0x73, 0x75, 0x6D, 0xE9, 0x20, 0x96, 0x20, 0x6E, 0x61, 0xEF, 0x76, 0x65, 0x20, 0x80,
-                  0xE9, 0x80, 0xE9, 0x80})},
+    {1252, bytes({0x52, 0xE9, 0x73, 0x75, 0x6D, 0xE9, 0x20, 0x96, 0x20, 0x6E,
+                  0x61, 0xEF, 0x76, 0x65, 0x20, 0x80, 0xE9, 0x80, 0xE9, 0x80})},
     // "日本語のテキスト a" in Shift_JIS: lead bytes, and trail bytes that look like leads (0x96 0x7B)
-    {932, bytes({0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA, 0x82, 0xCC, 0x83, 0x65, 0x83, 0x4C, 0x83, 0x58, 0x83, 0x67,
-                 0x20, 0x61, 0x93, 0xFA, 0x81, 0x81, 0x81, 0x81})},
+    {932, bytes({0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA, 0x82, 0xCC, 0x83, 0x65, 0x83, 0x4C,
+                 0x83, 0x58, 0x83, 0x67, 0x20, 0x61, 0x93, 0xFA, 0x81, 0x81, 0x81, 0x81})},
     // "中文文本 a" in GBK
     {936, bytes({0xD6, 0xD0, 0xCE, 0xC4, 0xCE, 0xC4, 0xB1, 0xBE, 0x20, 0x61, 0xD6, 0xD0, 0xB1, 0xBE})},
     // "한국어 텍스트 a" in UHC
@@ -60,8 +60,8 @@ const struct {
     // "中文 a" in Big5
     {950, bytes({0xA4, 0xA4, 0xA4, 0xE5, 0x20, 0x61, 0xA4, 0xA4})},
     // "é€😀a" in UTF-8: two, three and four bytes
-    {65001, bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80, 0x61, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0,
-                   0x9F, 0x98, 0x80})},
+    {65001, bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80, 0x61, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F,
+                   0x98, 0x80})},
 };
 
 TEST(PieceConversion, PiecesOfEverySizeGiveTheWholeTextsConversion) {
@@ -74,7 +74,8 @@ TEST(PieceConversion, PiecesOfEverySizeGiveTheWholeTextsConversion) {
         for (std::size_t pieceSize = 8; pieceSize <= 12; ++pieceSize) {
             for (std::size_t readSize = 1; readSize <= pieceSize; ++readSize) {
                 const Converted pieces = convert(sample.codePage, 65001, sample.text, pieceSize, readSize);
-                EXPECT_EQ(pieces.text, whole) << sample.codePage << " pieces of " << pieceSize << ", reads of " << readSize;
+                EXPECT_EQ(pieces.text, whole)
+                    << sample.codePage << " pieces of " << pieceSize << ", reads of " << readSize;
                 EXPECT_EQ(pieces.totals.substituted, once.totals.substituted) << sample.codePage;
             }
         }
@@ -95,9 +96,9 @@ std::string convertedWhole(std::uint32_t from, std::uint32_t to, const std::stri
 
 // Bytes where code pages read differently: lead and trail bytes at the ends of their
 // ranges, bytes no table assigns, UTF-8 leads, continuations and non-characters, NUL.
-const unsigned char kAdversarialBytes[] = {0x00, 0x3F, 0x40, 0x41, 0x7E, 0x7F, 0x80, 0x81, 0x8D, 0x9F, 0xA0,
-                                           0xA1, 0xBD, 0xBF, 0xC0, 0xC2, 0xC7, 0xDF, 0xE0, 0xED, 0xEF, 0xF0,
-                                           0xF4, 0xF5, 0xF8, 0xFC, 0xFD, 0xFE, 0xFF};
+const unsigned char kAdversarialBytes[] = {0x00, 0x3F, 0x40, 0x41, 0x7E, 0x7F, 0x80, 0x81, 0x8D, 0x9F,
+                                           0xA0, 0xA1, 0xBD, 0xBF, 0xC0, 0xC2, 0xC7, 0xDF, 0xE0, 0xED,
+                                           0xEF, 0xF0, 0xF4, 0xF5, 0xF8, 0xFC, 0xFD, 0xFE, 0xFF};
 
 // Random strings, half their bytes from kAdversarialBytes, the rest any byte.
 std::vector<std::string> adversarialStrings(std::uint32_t seed, std::size_t count, std::size_t length) {
@@ -108,7 +109,8 @@ std::vector<std::string> adversarialStrings(std::uint32_t seed, std::size_t coun
     for (std::size_t i = 0; i < count; ++i) {
         std::string text;
         for (std::size_t j = 0; j < length; ++j) {
-            text.push_back(static_cast<char>(anyByte(random) < 128 ? kAdversarialBytes[pick(random)] : anyByte(random)));
+            text.push_back(
+                static_cast<char>(anyByte(random) < 128 ? kAdversarialBytes[pick(random)] : anyByte(random)));
         }
         strings.push_back(text);
     }
@@ -157,7 +159,8 @@ TEST(PieceConversion, RandomTailsAtTheToolsPieceBoundaryConvertAsTheWholeText) {
         std::size_t i = 0;
         for (const std::string& tail : adversarialStrings(codePage + 1, 150, 7)) {
             const std::string input = std::string(cut - 7 + i++ % 24, 'x') + tail + std::string(40, 'y');
-            if (convert(codePage, 65001, input, hostkit::kConversionPieceSize).text != convertedWhole(codePage, 65001, input) &&
+            if (convert(codePage, 65001, input, hostkit::kConversionPieceSize).text !=
+                    convertedWhole(codePage, 65001, input) &&
                 ++differences <= 3) {
                 ADD_FAILURE() << codePage << ": tail " << ::testing::PrintToString(tail);
             }
@@ -172,18 +175,18 @@ TEST(PieceConversion, PiecesEndBeforeACharacterTheBytesCut) {
         std::string text;
         std::size_t whole;
     } cases[] = {
-        {932, bytes({0x61, 0x93}), 1},                 // a lead byte at the end
-        {932, bytes({0x93, 0xFA, 0x96}), 2},           // 0x96 leads here
-        {932, bytes({0x96, 0x7B, 0x96}), 2},           // ... and 0x7B trails
-        {932, bytes({0x83, 0x96, 0x61}), 3},           // 0x96 trails 0x83: nothing is cut
-        {932, bytes({0x93, 0x00, 0x93}), 2},           // a NUL ends the lead before it
-        {932, bytes({0xA0, 0xA0}), 2},                 // single bytes in 932
+        {932, bytes({0x61, 0x93}), 1},        // a lead byte at the end
+        {932, bytes({0x93, 0xFA, 0x96}), 2},  // 0x96 leads here
+        {932, bytes({0x96, 0x7B, 0x96}), 2},  // ... and 0x7B trails
+        {932, bytes({0x83, 0x96, 0x61}), 3},  // 0x96 trails 0x83: nothing is cut
+        {932, bytes({0x93, 0x00, 0x93}), 2},  // a NUL ends the lead before it
+        {932, bytes({0xA0, 0xA0}), 2},        // single bytes in 932
         {936, bytes({0x81, 0x81, 0x81}), 2},
         {949, bytes({0xC7}), 0},
         {65001, bytes({0x61, 0xE2, 0x82}), 1},
         {65001, bytes({0xE2, 0x82, 0xAC}), 3},
         {65001, bytes({0xF0, 0x9F, 0x98}), 0},
-        {65001, bytes({0x80, 0x80, 0x80, 0x80}), 4},   // continuation bytes with no lead
+        {65001, bytes({0x80, 0x80, 0x80, 0x80}), 4},  // continuation bytes with no lead
         {65001, bytes({0xFF}), 1},
         {1252, bytes({0x61, 0x81}), 2},
     };
@@ -192,7 +195,8 @@ TEST(PieceConversion, PiecesEndBeforeACharacterTheBytesCut) {
         EXPECT_EQ(hostkit::wholeCharacters(c.codePage, layout, reinterpret_cast<const unsigned char*>(c.text.data()),
                                            c.text.size()),
                   c.whole)
-            << c.codePage << " case of " << c.text.size() << " bytes ending " << int(static_cast<unsigned char>(c.text.back()));
+            << c.codePage << " case of " << c.text.size() << " bytes ending "
+            << int(static_cast<unsigned char>(c.text.back()));
     }
 }
 
@@ -204,15 +208,18 @@ TEST(PieceConversion, SubstitutedCharactersAreCountedOnce) {
         std::uint64_t substituted;
     } cases[] = {
         {65001, 932, "caf\xC3\xA9 \xE6\x97\xA5", 1},   // é is not in 932; 日 is
-        {65001, 1252, "\xE6\x97\xA5\xE6\x9C\xAC", 2},   // 日本
-        {65001, 1252, "a\xFF" "b", 1},                  // an invalid byte: U+FFFD, then "?"
-        {65001, 65001, "\xEF\xBF\xBD", 0},               // U+FFFD itself
-        {65001, 1252, "\xEF\xBF\xBD", 1},                // ... which 1252 lacks
-        {65001, 65001, "\xF0\x9F\x98\x80", 1},           // U+1F600, written unit by unit
-        {1252, 932, "Why?", 0},                          // a "?" of the text is no substitute
-        {932, 65001, bytes({0x93, 0xFA, 0x93}), 1},      // a lead byte cut off at the end
-        {1252, 65001, bytes({0x80, 0x81, 0xFF}), 0},     // every byte of 1252 reads
-        {949, 936, bytes({0xC7, 0xD1}), 1},              // 한 is not in GBK
+        {65001, 1252, "\xE6\x97\xA5\xE6\x9C\xAC", 2},  // 日本
+        {65001, 1252,
+         "a\xFF"
+         "b",
+         1},                                          // an invalid byte: U+FFFD, then "?"
+        {65001, 65001, "\xEF\xBF\xBD", 0},            // U+FFFD itself
+        {65001, 1252, "\xEF\xBF\xBD", 1},             // ... which 1252 lacks
+        {65001, 65001, "\xF0\x9F\x98\x80", 1},        // U+1F600, written unit by unit
+        {1252, 932, "Why?", 0},                       // a "?" of the text is no substitute
+        {932, 65001, bytes({0x93, 0xFA, 0x93}), 1},   // a lead byte cut off at the end
+        {1252, 65001, bytes({0x80, 0x81, 0xFF}), 0},  // every byte of 1252 reads
+        {949, 936, bytes({0xC7, 0xD1}), 1},           // 한 is not in GBK
     };
     for (const auto& c : cases) {
         const Converted converted = convert(c.from, c.to, c.input, 8);
@@ -240,27 +247,23 @@ TEST(PieceConversion, SourceLayoutOfEveryKindOfCodePage) {
         {1026, CharacterLayout::singleByte},  // EBCDIC Turkish
         {1047, CharacterLayout::singleByte},  // EBCDIC Latin 1
         {1140, CharacterLayout::singleByte},  // EBCDIC with the euro sign
-        {437, CharacterLayout::singleByte},
-        {850, CharacterLayout::singleByte},
-        {866, CharacterLayout::singleByte},
-        {874, CharacterLayout::singleByte},
-        {1250, CharacterLayout::singleByte},
-        {1251, CharacterLayout::singleByte},
-        {1253, CharacterLayout::singleByte},
-        {1361, CharacterLayout::leadByte},     // Johab
-        {10001, CharacterLayout::leadByte},    // Mac Japanese
-        {20932, CharacterLayout::leadByte},    // EUC-JP as a double-byte code page
-        {932, CharacterLayout::leadByte},
-        {950, CharacterLayout::leadByte},
-        {54936, CharacterLayout::unsupported}, // GB18030: four bytes a character too
-        {65000, CharacterLayout::stateful},    // UTF-7
-        {50220, CharacterLayout::stateful},    // ISO-2022-JP
-        {50225, CharacterLayout::stateful},    // ISO-2022-KR
-        {52936, CharacterLayout::stateful},    // HZ-GB-2312
-        {57002, CharacterLayout::stateful},    // ISCII Devanagari
+        {437, CharacterLayout::singleByte},    {850, CharacterLayout::singleByte},
+        {866, CharacterLayout::singleByte},    {874, CharacterLayout::singleByte},
+        {1250, CharacterLayout::singleByte},   {1251, CharacterLayout::singleByte},
+        {1253, CharacterLayout::singleByte},   {1361, CharacterLayout::leadByte},  // Johab
+        {10001, CharacterLayout::leadByte},                                        // Mac Japanese
+        {20932, CharacterLayout::leadByte},                                        // EUC-JP as a double-byte code page
+        {932, CharacterLayout::leadByte},      {950, CharacterLayout::leadByte},
+        {54936, CharacterLayout::unsupported},  // GB18030: four bytes a character too
+        {65000, CharacterLayout::stateful},     // UTF-7
+        {50220, CharacterLayout::stateful},     // ISO-2022-JP
+        {50225, CharacterLayout::stateful},     // ISO-2022-KR
+        {52936, CharacterLayout::stateful},     // HZ-GB-2312
+        {57002, CharacterLayout::stateful},     // ISCII Devanagari
     };
     for (const auto& c : cases) {
-        if (c.layout != CharacterLayout::stateful && !hostkit::codePageIsKnown(c.codePage)) continue;  // not on this platform
+        if (c.layout != CharacterLayout::stateful && !hostkit::codePageIsKnown(c.codePage))
+            continue;  // not on this platform
         EXPECT_EQ(hostkit::sourceLayout(c.codePage), c.layout) << c.codePage;
         EXPECT_EQ(hostkit::sourceRefusal(c.codePage).empty(),
                   c.layout == CharacterLayout::singleByte || c.layout == CharacterLayout::leadByte)

@@ -26,7 +26,7 @@ namespace hostkit::platform {
 namespace {
 
 TEST(PlatformLock, KeepsOutEveryOtherThreadAndAnswersTryLockWhileHeld) {
-    OwnedLock lock;  // not static: it leaves the list of locks with the test
+    OwnedLock lock;    // not static: it leaves the list of locks with the test
     long counter = 0;  // unguarded but for the lock
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {

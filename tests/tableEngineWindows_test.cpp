@@ -29,17 +29,17 @@ std::vector<std::uint16_t> systemWidened(std::uint32_t codePage, const std::stri
 
 std::vector<std::uint16_t> engineWidened(const CodePageTable& table, const std::string& text) {
     std::vector<std::uint16_t> out(text.size());
-    const std::size_t count = platform::widenWithTable(
-        table, reinterpret_cast<const unsigned char*>(text.data()), text.size(), out.data(), out.size());
+    const std::size_t count = platform::widenWithTable(table, reinterpret_cast<const unsigned char*>(text.data()),
+                                                       text.size(), out.data(), out.size());
     out.resize(count);
     return out;
 }
 
 std::string systemNarrowed(std::uint32_t codePage, const std::vector<std::uint16_t>& text) {
     std::string out(2 * text.size(), '\0');
-    const int count = WideCharToMultiByte(codePage, 0, reinterpret_cast<const wchar_t*>(text.data()),
-                                          static_cast<int>(text.size()), &out[0], static_cast<int>(out.size()),
-                                          nullptr, nullptr);
+    const int count =
+        WideCharToMultiByte(codePage, 0, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()),
+                            &out[0], static_cast<int>(out.size()), nullptr, nullptr);
     out.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
     return out;
 }
@@ -77,8 +77,9 @@ TEST(TableEngine, RandomSequencesAsTheWindowsConverters) {
     for (const CodePageTable* table : test::allCodePageTables()) {
         SCOPED_TRACE(testing::Message() << "code page " << table->codePage);
         // The bytes whose neighbours matter: NUL, ASCII, a few leads and trails.
-        std::vector<char> pool = {'\0', 'a', '@', 0x7F, static_cast<char>(0x80), static_cast<char>(0xA1),
-                                  static_cast<char>(0xFF), 0x05, 0x40};
+        std::vector<char> pool = {
+            '\0', 'a', '@', 0x7F, static_cast<char>(0x80), static_cast<char>(0xA1), static_cast<char>(0xFF),
+            0x05, 0x40};
         for (unsigned byte = 0x80; byte < 256; byte += 7) pool.push_back(static_cast<char>(byte));
         std::vector<std::uint16_t> unitPool = {0, 'a', 0x00E9, 0x0100, 0x20AC, 0x3042, 0x4E2D, 0xD83D, 0xDE00, 0xFFFD};
         for (int round = 0; round < 300; ++round) {

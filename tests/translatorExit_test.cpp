@@ -28,9 +28,7 @@ void checkAfterRelease() {
     std::fputs("released before the early exit function; translate answered the keys\n", stderr);
 }
 
-__attribute__((constructor(101))) void registerBeforeEveryOtherExitFunction() {
-    std::atexit(checkAfterRelease);
-}
+__attribute__((constructor(101))) void registerBeforeEveryOtherExitFunction() { std::atexit(checkAfterRelease); }
 
 TEST(TranslatorExit, IsReleasedBeforeTheEarliestExitFunction) {
     ASSERT_TRUE(hostkit::processTranslator().selectCatalog("../catalogs/en"));

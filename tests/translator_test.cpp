@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <iterator>
-#include <thread>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogTestSupport.h"
@@ -42,13 +42,13 @@ public:
 
 namespace {
 
-using test::catalogPath;
-using test::units;
 using test::buildCatalog;
+using test::catalogPath;
 using test::enMessages;
 using test::enMisses;
 using test::Message;
 using test::removeFile;
+using test::units;
 using test::writeFile;
 
 // --- skipContextPrefix and codePageForLanguage ----------------------------------------
@@ -58,10 +58,10 @@ TEST(SkipContextPrefix, StripsOneLetterAndAtMostTwoLettersOrDigits) {
         const char* text;
         std::size_t skipped;
     } cases[] = {
-        {"a|Open", 2},  {"ab|Open", 3}, {"a1c|Open", 4}, {"Z9|x", 3},   {"ab|", 3},     {"a||", 2},
-        {"abcd|Open", 0}, {"1a|Open", 0}, {"|Open", 0}, {"a-|Open", 0}, {"ab-|Open", 0}, {"", 0},
-        {"a", 0},       {"ab", 0},      {"abc", 0},     {"Open", 0},   {"\xE9|x", 0},  {"a\xE9|x", 0},
-        {" a|x", 0},    {"_a|x", 0},    {"a_|x", 0},    {"a1|x", 3},   {"ab1|x", 4},   {"a b|x", 0},
+        {"a|Open", 2},    {"ab|Open", 3}, {"a1c|Open", 4}, {"Z9|x", 3},    {"ab|", 3},      {"a||", 2},
+        {"abcd|Open", 0}, {"1a|Open", 0}, {"|Open", 0},    {"a-|Open", 0}, {"ab-|Open", 0}, {"", 0},
+        {"a", 0},         {"ab", 0},      {"abc", 0},      {"Open", 0},    {"\xE9|x", 0},   {"a\xE9|x", 0},
+        {" a|x", 0},      {"_a|x", 0},    {"a_|x", 0},     {"a1|x", 3},    {"ab1|x", 4},    {"a b|x", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(skipContextPrefix(c.text), c.text + c.skipped) << c.text;
 }
@@ -71,8 +71,8 @@ TEST(CodePageForLanguage, FollowsTheTableExactly) {
         const char* language;
         std::uint32_t codePage;
     } cases[] = {
-        {"ja", 932}, {"ko", 949}, {"zh", 936}, {"JA", 1252}, {"Ja", 1252}, {"en", 1252},
-        {"", 1252},  {"de", 1252}, {"jap", 1252}, {"j", 1252}, {"zh-TW", 1252},
+        {"ja", 932}, {"ko", 949},  {"zh", 936},   {"JA", 1252}, {"Ja", 1252},    {"en", 1252},
+        {"", 1252},  {"de", 1252}, {"jap", 1252}, {"j", 1252},  {"zh-TW", 1252},
     };
     for (const auto& c : cases) EXPECT_EQ(codePageForLanguage(c.language), c.codePage) << c.language;
 }
@@ -130,9 +130,9 @@ TEST(Translator, SelectionRules) {
         const char* language;
         bool selected;
     } cases[] = {
-        {"", "", false},                 // touches no file
-        {"en", "en", false},             // no en.mo in this directory
-        {"q", "", false},                // tries q.mo, which no test writes
+        {"", "", false},                   // touches no file
+        {"en", "en", false},               // no en.mo in this directory
+        {"q", "", false},                  // tries q.mo, which no test writes
         {"C:\\msgs\\ja.MO", "ja", false},  // opened unchanged: not there
         {catalogPath("ja.mo"), "ja", true},
         {catalogPath("ko"), "ko", true},
@@ -319,10 +319,10 @@ TEST_F(ProcessTranslator, StripsTheContextPrefixFirst) {
         const char* key;
         const wchar_t* expected;
     } cases[] = {
-        {"a|Open", L"Open (en)"},      {"ab|Open", L"Open (en)"},    {"a1c|Open", L"Open (en)"},
-        {"Open", L"Open (en)"},        {"abcd|Open", L"abcd|Open"},  {"1a|Open", L"1a|Open"},
-        {"|Open", L"|Open"},           {"a-|Open", L"a-|Open"},      {"x|Date:", L"Date (en):"},
-        {"ab| Time:", L" Time (en):"}, {"a|b|Open", L"b|Open"},      {"menu|Close", L"menu|Close"},
+        {"a|Open", L"Open (en)"},      {"ab|Open", L"Open (en)"},   {"a1c|Open", L"Open (en)"},
+        {"Open", L"Open (en)"},        {"abcd|Open", L"abcd|Open"}, {"1a|Open", L"1a|Open"},
+        {"|Open", L"|Open"},           {"a-|Open", L"a-|Open"},     {"x|Date:", L"Date (en):"},
+        {"ab| Time:", L" Time (en):"}, {"a|b|Open", L"b|Open"},     {"menu|Close", L"menu|Close"},
     };
     for (const auto& c : cases) EXPECT_EQ(translate(c.key), c.expected) << c.key;
 }
@@ -335,10 +335,10 @@ TEST_F(ProcessTranslator, TranslatedTextTakesTheLanguagesCodePageAndKeysTheAnsiO
         const char* language;
         std::wstring date;  // "Date:" in that catalogue
     } cases[] = {
-        {"ja", "ja", units({0x65E5, 0x4ED8, ':'})},      // Shift_JIS 93 FA 95 74
+        {"ja", "ja", units({0x65E5, 0x4ED8, ':'})},  // Shift_JIS 93 FA 95 74
         {"ja-be-nohash", "sh", units({0x65E5, 0x4ED8, ':'})},
-        {"ko", "ko", units({0xB0A0, 0xC9DC, ':'})},      // EUC-KR B3 AF C2 A5
-        {"zh", "zh", units({0x65E5, 0x671F, ':'})},      // GBK C8 D5 C6 DA
+        {"ko", "ko", units({0xB0A0, 0xC9DC, ':'})},  // EUC-KR B3 AF C2 A5
+        {"zh", "zh", units({0x65E5, 0x671F, ':'})},  // GBK C8 D5 C6 DA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.catalogue);
@@ -431,8 +431,8 @@ TEST_F(ProcessTranslator, TheBufferFormGivesTheStringFormsTextTruncatedToTheBuff
     }
     for (const std::string& key : keys) {
         const std::wstring whole = translate(key.c_str());
-        for (std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{3}, whole.size(), whole.size() + 1,
-                                     std::size_t{4096}}) {
+        for (std::size_t capacity :
+             {std::size_t{0}, std::size_t{1}, std::size_t{3}, whole.size(), whole.size() + 1, std::size_t{4096}}) {
             std::vector<std::uint16_t> out(capacity + 1, 0x7777);
             EXPECT_EQ(translate(key.c_str(), capacity == 0 ? nullptr : out.data(), capacity), whole.size()) << key;
             if (capacity == 0) continue;

@@ -49,9 +49,7 @@ using Library = HMODULE;
 
 Library load(const char* path) { return LoadLibraryA(path); }
 void unload(Library library) { FreeLibrary(library); }
-void* symbol(Library library, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(library, name));
-}
+void* symbol(Library library, const char* name) { return reinterpret_cast<void*>(GetProcAddress(library, name)); }
 
 // The slots TlsAlloc still hands out: taken until it refuses, then given back.
 long long freeTlsSlots() {

@@ -65,7 +65,9 @@ private:
                 what + "; this is a catalogue's source (.po): compile it with msgfmt, e.g. msgfmt -o en.mo en.po");
     }
 
-    std::string fileSize() const { return "the file (" + hex(image_.size()) + ", " + counted(image_.size(), "byte") + ")"; }
+    std::string fileSize() const {
+        return "the file (" + hex(image_.size()) + ", " + counted(image_.size(), "byte") + ")";
+    }
     bool tableFits(const char* name, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
                    const char* entryNoun);
     std::vector<CatalogString> readStrings(const char* kind, std::uint32_t table);
@@ -145,9 +147,9 @@ bool Checker::looksLikeSource() const {
 bool Checker::tableFits(const char* name, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
                         const char* entryNoun) {
     if (image_.contains(offset, count * entrySize)) return true;
-    problem("table", offset, std::string(name) + " at " + hex(offset),
-            counted(count, entryNoun) + " of " + std::to_string(entrySize) + " bytes run past the end of " +
-                fileSize());
+    problem(
+        "table", offset, std::string(name) + " at " + hex(offset),
+        counted(count, entryNoun) + " of " + std::to_string(entrySize) + " bytes run past the end of " + fileSize());
     return false;
 }
 
@@ -163,7 +165,8 @@ std::vector<CatalogString> Checker::readStrings(const char* kind, std::uint32_t 
         string.descriptor = descriptor;
         const StringDescriptor described = image_.descriptor(descriptor);
         string.length = described.length;
-        const std::string where = std::string(kind) + " " + std::to_string(i) + " (descriptor at " + hex(descriptor) + ")";
+        const std::string where =
+            std::string(kind) + " " + std::to_string(i) + " (descriptor at " + hex(descriptor) + ")";
         const std::string what = "string at " + hex(described.offset) + " of " + counted(string.length, "byte");
         switch (image_.placement(described)) {
             case StringPlacement::pastTheEnd:
@@ -192,11 +195,13 @@ void Checker::checkOrder() {
         if (order < 0) continue;
         const std::string where = "original " + std::to_string(i);
         if (order == 0) {
-            problem("duplicate", here.descriptor, where, quotedText(here.text) + " repeats original " + std::to_string(i - 1) +
-                               ": the lookup finds only one of them");
+            problem("duplicate", here.descriptor, where,
+                    quotedText(here.text) + " repeats original " + std::to_string(i - 1) +
+                        ": the lookup finds only one of them");
         } else {
-            problem("order", here.descriptor, where, quotedText(here.text) + " sorts before original " + std::to_string(i - 1) + " " +
-                               quotedText(before.text) + " in strcmp order: the binary search misses entries");
+            problem("order", here.descriptor, where,
+                    quotedText(here.text) + " sorts before original " + std::to_string(i - 1) + " " +
+                        quotedText(before.text) + " in strcmp order: the binary search misses entries");
         }
     }
 }
@@ -223,8 +228,8 @@ void Checker::checkHashTable(std::uint64_t table) {
             if (entry - 1 < naming.size()) ++naming[entry - 1];
         } else if (++outOfRange <= kListedPerKind) {
             problem("hash-slot", at, "hash slot " + std::to_string(k) + " (at " + hex(at) + ")",
-                    "entry " + std::to_string(entry) + " is out of range: the file has " +
-                        counted(count_, "string") + " (entries count from 1)");
+                    "entry " + std::to_string(entry) + " is out of range: the file has " + counted(count_, "string") +
+                        " (entries count from 1)");
         }
     }
     if (outOfRange > kListedPerKind) {
@@ -311,11 +316,12 @@ void Checker::checkReachable() {
                         quotedText(original.text.substr(separator + 1)) +
                         " does not reach it, only a key holding the context and its separator byte 0x04 as well");
         } else if (skipContextPrefix(original.text.c_str()) != original.text.c_str()) {
-            problem("context-tag", original.descriptor, where,
-                    quotedText(original.text) +
-                        " begins with a context tag, which the library removes from every key before the lookup: a key " +
-                        quotedText(original.text) + " does not reach it, only one with a second tag before it (" +
-                        quotedText("x|" + original.text) + ")");
+            problem(
+                "context-tag", original.descriptor, where,
+                quotedText(original.text) +
+                    " begins with a context tag, which the library removes from every key before the lookup: a key " +
+                    quotedText(original.text) + " does not reach it, only one with a second tag before it (" +
+                    quotedText("x|" + original.text) + ")");
         }
     }
 }
@@ -328,17 +334,20 @@ void Checker::checkCharset() {
         if (!originals_[i].valid || !originals_[i].text.empty() || !translations_[i].valid) continue;
         const std::string charset = charsetOfHeaderEntry(translations_[i].text);
         if (charset.empty()) return;
-        const std::string widenedWith =
-            "the library widens the translations of this file with code page " + std::to_string(codePage) +
-            (language.empty() ? " (its name gives no language)" : " (language " + quotedText(language) + " from its name)");
+        const std::string widenedWith = "the library widens the translations of this file with code page " +
+                                        std::to_string(codePage) +
+                                        (language.empty() ? " (its name gives no language)"
+                                                          : " (language " + quotedText(language) + " from its name)");
         const std::string where = "header entry (translation " + std::to_string(i) + ")";
         const std::uint64_t at = translations_[i].descriptor;
         const auto charsetCodePage = codePageOfCharset(charset);
         if (!charsetCodePage) {
-            problem("charset", at, where, "charset " + quotedText(charset) + " is no code page the library knows; " + widenedWith);
+            problem("charset", at, where,
+                    "charset " + quotedText(charset) + " is no code page the library knows; " + widenedWith);
         } else if (!charsetFitsCodePage(*charsetCodePage, codePage)) {
-            problem("charset", at, where, "charset " + quotedText(charset) + " is code page " + std::to_string(*charsetCodePage) +
-                               ", but " + widenedWith);
+            problem("charset", at, where,
+                    "charset " + quotedText(charset) + " is code page " + std::to_string(*charsetCodePage) + ", but " +
+                        widenedWith);
         }
         return;
     }

@@ -33,8 +33,8 @@ void writeCatalogChecksJson(std::ostream& out, const std::vector<std::pair<std::
     const char* fileSeparator = "\n";
     for (const auto& [path, check] : checks) {
         clean = clean && check.clean();
-        out << fileSeparator << "    {\"file\": " << jsonString(path) << ", \"readError\": "
-            << (check.readError.empty() ? std::string("null") : jsonString(check.readError));
+        out << fileSeparator << "    {\"file\": " << jsonString(path)
+            << ", \"readError\": " << (check.readError.empty() ? std::string("null") : jsonString(check.readError));
         fileSeparator = ",\n";
         if (check.header) {
             const CatalogHeader& header = *check.header;

@@ -19,7 +19,8 @@ std::string canonicalName(const std::string& name) {
 
 // The digits that follow prefix in name, as a number; nothing when anything else does.
 std::optional<std::uint32_t> numberAfter(const std::string& name, const std::string& prefix) {
-    if (name.size() <= prefix.size() || name.size() > prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0) {
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 5 ||
+        name.compare(0, prefix.size(), prefix) != 0) {
         return std::nullopt;
     }
     std::uint32_t number = 0;

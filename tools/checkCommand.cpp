@@ -43,7 +43,8 @@ int usage(std::ostream& err, const std::string& message) {
 
 int runCheck(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const std::string format = line.has("--format") ? line.value("--format") : "text";
-    if (format != "text" && format != "json") return usage(err, "--format " + quotedText(format) + " is neither text nor json");
+    if (format != "text" && format != "json")
+        return usage(err, "--format " + quotedText(format) + " is neither text nor json");
     if (line.operands.empty()) return usage(err, "no FILE given");
     const bool json = format == "json";
     int status = kExitSuccess;

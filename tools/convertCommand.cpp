@@ -79,7 +79,8 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
         const std::string refusal = codePage && i == 0 ? sourceRefusal(*codePage) : std::string();
         if (!refusal.empty()) return usage(err, refusal);
         if (!codePage || !codePageIsKnown(*codePage)) {
-            return usage(err, std::string(options[i]) + " " + quotedText(name) + " is no code page the library converts with");
+            return usage(
+                err, std::string(options[i]) + " " + quotedText(name) + " is no code page the library converts with");
         }
         codePages[i] = *codePage;
     }
@@ -108,8 +109,8 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
     // stream and the name of the file behind it are all the same file. Writing it would
     // empty it before it is read, or grow it as long as it is read.
     const auto inIdentity = platform::identityOfOpenFile(input.get());
-    const auto outIdentity =
-        isStandardStream(outPath) ? platform::identityOfOpenFile(platform::standardOutput()) : platform::identityOfPath(outNative);
+    const auto outIdentity = isStandardStream(outPath) ? platform::identityOfOpenFile(platform::standardOutput())
+                                                       : platform::identityOfPath(outNative);
     if (inIdentity && outIdentity && *inIdentity == *outIdentity) {
         err << "hostkit: convert: " << shownStream(in, "standard input") << " and "
             << shownStream(outPath, "standard output") << " are the same file; writing would destroy the input\n";
@@ -138,13 +139,11 @@ int runConvert(const CommandLine& line, std::ostream&, std::ostream& err) {
     if (std::fflush(output.get()) != 0) writeFailed = true;
     if (output.get() != platform::standardOutput() && std::fclose(output.release()) != 0) writeFailed = true;
     if (readFailed) {
-        err << "hostkit: convert: " << shownStream(in, "standard input")
-            << " could not be read to its end\n";
+        err << "hostkit: convert: " << shownStream(in, "standard input") << " could not be read to its end\n";
         return kExitProblem;
     }
     if (writeFailed) {
-        err << "hostkit: convert: " << shownStream(outPath, "standard output")
-            << " could not be written\n";
+        err << "hostkit: convert: " << shownStream(outPath, "standard output") << " could not be written\n";
         return kExitProblem;
     }
     err << "hostkit: convert: " << totals.substituted << (totals.substituted == 1 ? " character" : " characters")

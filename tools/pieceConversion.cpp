@@ -138,7 +138,8 @@ std::size_t pieceEnd(std::uint32_t codePage, CharacterLayout layout, const char*
 std::size_t wholeAtEnd(std::uint32_t codePage, CharacterLayout layout, const char* bytes, std::size_t length) {
     std::size_t last = length - 1;
     while (last > 0 && length - last < kCutSearch && !cutsCleanly(codePage, bytes, last, length)) --last;
-    return last + wholeCharacters(codePage, layout, reinterpret_cast<const unsigned char*>(bytes) + last, length - last);
+    return last +
+           wholeCharacters(codePage, layout, reinterpret_cast<const unsigned char*>(bytes) + last, length - last);
 }
 
 }  // namespace
@@ -236,11 +237,12 @@ std::string sourceRefusal(std::uint32_t codePage) {
         case CharacterLayout::stateful:
             return "code page " + std::to_string(codePage) +
                    " is stateful (escape sequences or shift bytes change how the bytes after them read), so convert "
-                   "cannot cut it into pieces" + reads;
+                   "cannot cut it into pieces" +
+                   reads;
         case CharacterLayout::unsupported:
             if (!codePageIsKnown(codePage)) return std::string();
-            return "code page " + std::to_string(codePage) + " is a multi-byte code page convert cannot cut into pieces" +
-                   reads;
+            return "code page " + std::to_string(codePage) +
+                   " is a multi-byte code page convert cannot cut into pieces" + reads;
         default: return std::string();
     }
 }
@@ -302,7 +304,8 @@ ConversionTotals convertPieces(std::uint32_t from, std::uint32_t to, const ReadB
         // the tables say, so that the conversion goes on.
         std::size_t piece = atEnd ? available : pieceEnd(from, layout, buffer.data(), available, lookahead);
         const bool cleanCut = !atEnd && piece > 0;
-        if (piece == 0 && available == pieceSize) piece = std::max<std::size_t>(wholeCharacters(from, layout, bytes, available), 1);
+        if (piece == 0 && available == pieceSize)
+            piece = std::max<std::size_t>(wholeCharacters(from, layout, bytes, available), 1);
         for (std::size_t at = 0; at < piece;) {
             const auto* nul = static_cast<const char*>(std::memchr(buffer.data() + at, 0, piece - at));
             const std::size_t end = nul == nullptr ? piece : static_cast<std::size_t>(nul - buffer.data());

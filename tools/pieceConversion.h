@@ -35,11 +35,11 @@ constexpr std::size_t kConversionLookahead = 16;
 
 // How the characters of a code page are laid out in bytes, for cutting pieces.
 enum class CharacterLayout {
-    singleByte,  // every byte is a character
-    leadByte,    // 932, 936, 949, 950, 1361...: a lead byte and one more byte, or one byte
-    utf8,        // 65001
-    stateful,    // escape sequences or shift bytes switch how later bytes read (UTF-7, ISO-2022)
-    unsupported, // a code page the library refuses, or one of other multi-byte forms
+    singleByte,   // every byte is a character
+    leadByte,     // 932, 936, 949, 950, 1361...: a lead byte and one more byte, or one byte
+    utf8,         // 65001
+    stateful,     // escape sequences or shift bytes switch how later bytes read (UTF-7, ISO-2022)
+    unsupported,  // a code page the library refuses, or one of other multi-byte forms
 };
 
 // The layout of codePage as a source: a table for the double-byte code pages, UTF-8 and

@@ -62,8 +62,8 @@ int usageError(std::ostream& err, const std::string& message) {
 // (the first line of its help).
 int commandUsageError(std::ostream& err, const ToolCommand& command, const std::string& message) {
     const std::string help = command.help;
-    err << "hostkit: " << message << "\n" << help.substr(0, help.find('\n') + 1) << "Run \"hostkit help "
-        << command.name << "\" for more.\n";
+    err << "hostkit: " << message << "\n"
+        << help.substr(0, help.find('\n') + 1) << "Run \"hostkit help " << command.name << "\" for more.\n";
     return kExitUsage;
 }
 

@@ -84,10 +84,10 @@ HOSTKIT_API size_t HOSTKIT_CALL hostkit_catalog_key(hostkit_entry* entry, size_t
    buffer's content are then exactly what separate buffers give. Both stop at the first
    NUL of the text (the rest is not converted), except hostkit_to_narrow to code page
    65001, which drops NUL units and converts the units after them. */
-HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_wide(const char* text, size_t length, uint32_t code_page,
-                                                uint16_t* out, size_t capacity);
-HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_narrow(const uint16_t* text, size_t length, uint32_t code_page,
-                                                  char* out, size_t capacity);
+HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_wide(const char* text, size_t length, uint32_t code_page, uint16_t* out,
+                                                size_t capacity);
+HOSTKIT_API size_t HOSTKIT_CALL hostkit_to_narrow(const uint16_t* text, size_t length, uint32_t code_page, char* out,
+                                                  size_t capacity);
 
 /* Writes text and a line end to the error log as one report. A cancellation point for
    POSIX threads: a cancellation pending when the report is written takes effect before

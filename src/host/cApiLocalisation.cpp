@@ -11,14 +11,11 @@
 
 extern "C" {
 
-hostkit_entry* HOSTKIT_CALL hostkit_entry_get(void) {
-    return &hostkit::processEntry();
-}
+hostkit_entry* HOSTKIT_CALL hostkit_entry_get(void) { return &hostkit::processEntry(); }
 
 int HOSTKIT_CALL hostkit_set_catalog_folder(const char* folder) {
-    return static_cast<int>(hostkit::guardedCall(static_cast<char*>(nullptr), 0, [&]() -> std::size_t {
-        return hostkit::nameCatalogFolder(folder) ? 1 : 0;
-    }));
+    return static_cast<int>(hostkit::guardedCall(
+        static_cast<char*>(nullptr), 0, [&]() -> std::size_t { return hostkit::nameCatalogFolder(folder) ? 1 : 0; }));
 }
 
 // The entry object is obtained first, whatever the host passes: its creation selects the

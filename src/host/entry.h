@@ -7,9 +7,9 @@
 
 struct hostkit_entry {
     // Selects the "en" catalogue ("en.mo" in the folder the host named, else in the
-    // current directory: catalogFolder.h) before anything else and ignores the answer; a failure (memory exhaustion) leaves no catalogue. Only
-    // the cancellation of the calling thread passes (cApiSupport.h); the next call then
-    // makes the entry object again.
+    // current directory: catalogFolder.h) before anything else and ignores the answer; a failure (memory exhaustion)
+    // leaves no catalogue. Only the cancellation of the calling thread passes (cApiSupport.h); the next call then makes
+    // the entry object again.
     hostkit_entry();
     hostkit_entry(const hostkit_entry&) = delete;
     hostkit_entry& operator=(const hostkit_entry&) = delete;

@@ -6,9 +6,7 @@
 namespace {
 
 #if defined(__GNUC__)
-__attribute__((constructor)) void releaseAtUnload() {
-    hostkit::releaseAtExitWhenIdle();
-}
+__attribute__((constructor)) void releaseAtUnload() { hostkit::releaseAtExitWhenIdle(); }
 #else
 #error "the shared library needs a load-time constructor for this compiler"
 #endif

@@ -1,13 +1,13 @@
 // One message catalogue: a GNU gettext MO file read whole into memory and used in
 // place. The load checks nothing beyond the 28-byte header and the
-// magic number, which it reads before the rest of the file; the search (find) trusts nothing in the file: every table position,
-// descriptor, slot and string is checked against the bytes actually read before it is
-// touched, so no image, however malformed, makes it read outside the image or loop.
+// magic number, which it reads before the rest of the file; the search (find) trusts nothing in the file: every table
+// position, descriptor, slot and string is checked against the bytes actually read before it is touched, so no image,
+// however malformed, makes it read outside the image or loop.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>

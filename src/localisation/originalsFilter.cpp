@@ -11,7 +11,8 @@ std::unique_ptr<OriginalsFilter> OriginalsFilter::build(const CatalogView& conte
     // Descriptors past the image name nothing the search can use: a header that claims
     // more strings than the file holds costs no more bits than the file's descriptors.
     const std::uint64_t table = originalsOffset;
-    const std::uint64_t fitting = table < contents.size() ? (contents.size() - table) / CatalogView::kDescriptorSize : 0;
+    const std::uint64_t fitting =
+        table < contents.size() ? (contents.size() - table) / CatalogView::kDescriptorSize : 0;
     if (fitting < count) count = static_cast<std::uint32_t>(fitting);
 
     unsigned bitCountLog2 = 6;

@@ -42,7 +42,9 @@ private:
         const unsigned shift = 64 - bitCountLog2;
         return {(hash * 0x9E3779B97F4A7C15ULL) >> shift, (hash * 0xC2B2AE3D27D4EB4FULL) >> shift};
     }
-    std::uint64_t test(std::uint64_t bit) const noexcept { return words[static_cast<std::size_t>(bit >> 6)] >> (bit & 63) & 1; }
+    std::uint64_t test(std::uint64_t bit) const noexcept {
+        return words[static_cast<std::size_t>(bit >> 6)] >> (bit & 63) & 1;
+    }
 
     std::unique_ptr<std::uint64_t[]> words;
     unsigned bitCountLog2;  // 6 or more: at least one word

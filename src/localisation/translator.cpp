@@ -18,13 +18,9 @@ namespace hostkit {
 namespace {
 
 // ASCII only, whatever the runtime's locale.
-bool isAsciiLetter(char c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isAsciiLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool isAsciiLetterOrDigit(char c) noexcept {
-    return isAsciiLetter(c) || (c >= '0' && c <= '9');
-}
+bool isAsciiLetterOrDigit(char c) noexcept { return isAsciiLetter(c) || (c >= '0' && c <= '9'); }
 
 // The process-wide instance (platform/madeOnce.h says why in static storage).
 platform::MadeOnce<Translator> madeTranslator;
@@ -64,9 +60,7 @@ std::string languageOfArgument(const std::string& argument) {
 // read until the translation no longer touches the catalogue's image.
 class Translator::Reading {
 public:
-    explicit Reading(const Translator& translator) noexcept : counter(translator.readerCounter()) {
-        enter(counter);
-    }
+    explicit Reading(const Translator& translator) noexcept : counter(translator.readerCounter()) { enter(counter); }
     ~Reading() { counter.fetch_sub(1); }
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;

@@ -34,12 +34,9 @@ std::string windows9xName(const platform::VersionRecord& record) {
                 const char letter = editionLetter(record);
                 return letter == 'C' || letter == 'B' ? "Windows 95 OSR2" : "Windows 95";
             }
-            case 10:
-                return editionLetter(record) == 'A' ? "Windows 98 SE" : "Windows 98";
-            case 90:
-                return "Windows ME";
-            default:
-                break;
+            case 10: return editionLetter(record) == 'A' ? "Windows 98 SE" : "Windows 98";
+            case 90: return "Windows ME";
+            default: break;
         }
     }
     return "Windows 9x " + version(record);

@@ -389,9 +389,7 @@ LogStream& operator<<(LogStream& log, char value) {
     return log;
 }
 
-LogStream& operator<<(LogStream& log, LogStream& (*manipulator)(LogStream&)) {
-    return manipulator(log);
-}
+LogStream& operator<<(LogStream& log, LogStream& (*manipulator)(LogStream&)) { return manipulator(log); }
 
 LogStream& endLine(LogStream& log) {
     log.writeText("\n");

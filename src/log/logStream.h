@@ -138,10 +138,10 @@ private:
     // Whether the file ends at a line start whatever becomes of a write in progress, so
     // that the close sequence can tell without the lock.
     std::atomic<bool> atLineStart{true};
-    bool lineBroken = false;                  // under the lock: a write failed inside a line
-    std::atomic<bool> inherited{false};       // this is a forked child's copy
+    bool lineBroken = false;             // under the lock: a write failed inside a line
+    std::atomic<bool> inherited{false};  // this is a forked child's copy
     std::atomic<bool> failed{false};
-    LogStream* nextRetired = nullptr;  // the list of closed logs kept for late writers
+    LogStream* nextRetired = nullptr;    // the list of closed logs kept for late writers
     std::string* earlyWrites = nullptr;  // while the header is made: what is written meanwhile
 };
 

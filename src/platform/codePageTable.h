@@ -17,13 +17,13 @@ struct CodePageTable {
     std::uint16_t loneLeadUnit;
     const std::uint16_t* byteUnits;  // [256]: the unit of each byte by itself
     // Double-byte code pages only (null otherwise):
-    const std::uint8_t* leadRows;      // [256]: 0 for a byte that does not lead, else its row + 1
-    const std::uint16_t* pairIndex;    // 4 a row: the block of the trails 64 * i to 64 * i + 63
-    const std::uint16_t* pairBlocks;   // units of lead+trail pairs (a trail is never 0 here)
+    const std::uint8_t* leadRows;     // [256]: 0 for a byte that does not lead, else its row + 1
+    const std::uint16_t* pairIndex;   // 4 a row: the block of the trails 64 * i to 64 * i + 63
+    const std::uint16_t* pairBlocks;  // units of lead+trail pairs (a trail is never 0 here)
     // Narrowing, one entry per BMP unit (surrogates too, each by itself):
-    const std::uint16_t* narrowIndex;         // [1024]: the block of units 64 * i to 64 * i + 63
-    const std::uint8_t* narrowBytes;          // single-byte code pages: the byte
-    const std::uint16_t* narrowCharacters;    // double-byte: a byte, or lead << 8 | trail
+    const std::uint16_t* narrowIndex;       // [1024]: the block of units 64 * i to 64 * i + 63
+    const std::uint8_t* narrowBytes;        // single-byte code pages: the byte
+    const std::uint16_t* narrowCharacters;  // double-byte: a byte, or lead << 8 | trail
     // What the converters refuse when asked to refuse invalid input (MB_ERR_INVALID_CHARS),
     // as bits, least significant first: 256 for the bytes by themselves, then, double-byte
     // code pages only, 256 for the trails of each lead byte's row.

@@ -20,9 +20,9 @@ const CodePageTable* codePageTable(std::uint32_t codePage) {
     const CodePageTable* const recent = lastFound.load(std::memory_order_relaxed);
     if (recent != nullptr && recent->codePage == codePage) return recent;
     const CodePageTable* const* const end = kCodePageTables + kCodePageTableCount;
-    const CodePageTable* const* found = std::lower_bound(
-        kCodePageTables, end, codePage,
-        [](const CodePageTable* table, std::uint32_t wanted) { return table->codePage < wanted; });
+    const CodePageTable* const* found =
+        std::lower_bound(kCodePageTables, end, codePage,
+                         [](const CodePageTable* table, std::uint32_t wanted) { return table->codePage < wanted; });
     if (found == end || (*found)->codePage != codePage) return nullptr;
     lastFound.store(*found, std::memory_order_relaxed);
     return *found;

@@ -42,9 +42,7 @@ inline std::unique_lock<Lock> lockAtExit(Lock& lock) {
     constexpr unsigned kTriesBetweenLooks = 64;
     std::unique_lock<Lock> held(lock, std::defer_lock);
     unsigned tries = 0;
-    (void)waitAtExit([&] {
-        return held.try_lock() || (++tries % kTriesBetweenLooks == 0 && lock.holderHasEnded());
-    });
+    (void)waitAtExit([&] { return held.try_lock() || (++tries % kTriesBetweenLooks == 0 && lock.holderHasEnded()); });
     return held;
 }
 

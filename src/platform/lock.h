@@ -56,8 +56,8 @@ private:
     void noteTaken() noexcept;
     bool takeOverFromEnded() noexcept;
 
-    long holder = 0;        // the holder's thread ID; 0 while free
-    long long since = 0;    // when the holder took it: system time in 100 ns units
+    long holder = 0;      // the holder's thread ID; 0 while free
+    long long since = 0;  // when the holder took it: system time in 100 ns units
     EndedHolder ended;
 };
 

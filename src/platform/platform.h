@@ -27,13 +27,13 @@ enum class ConversionError {
 // With out null and capacity 0 nothing is written and the answer is the number of units
 // the whole conversion needs, its terminator included (or 0 with *error saying why): the
 // size to ask for when a buffer was too small.
-using MultiByteToWideFn = int (*)(std::uint32_t codePage, const char* source, wchar_t* out,
-                                  int capacity, ConversionError* error);
+using MultiByteToWideFn = int (*)(std::uint32_t codePage, const char* source, wchar_t* out, int capacity,
+                                  ConversionError* error);
 
 // The same the other way, capacity and answer in bytes, the size query included. A
 // character the code page cannot represent becomes a substitute, not an error.
-using WideToMultiByteFn = int (*)(std::uint32_t codePage, const wchar_t* source, char* out,
-                                  int capacity, ConversionError* error);
+using WideToMultiByteFn = int (*)(std::uint32_t codePage, const wchar_t* source, char* out, int capacity,
+                                  ConversionError* error);
 
 // The forms of the C interface, whose text is 16-bit units of a known length: converts
 // the length elements at source (at least one), every one of them (a NUL converts like

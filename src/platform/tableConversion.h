@@ -81,8 +81,7 @@ bool narrowEightAscii(const Unit* source, char* out) {
         static_assert(sizeof(Unit) == 4, "units in 16- or 32-bit elements");
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4));
-        const __m128i beyond =
-            _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi32(static_cast<int>(0xFFFFFF80U)));
+        const __m128i beyond = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi32(static_cast<int>(0xFFFFFF80U)));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(beyond, zero)) != 0xFFFF) return false;
         units = _mm_packs_epi32(low, high);
     }
@@ -95,8 +94,8 @@ bool narrowEightAscii(const Unit* source, char* out) {
 // capacity bytes. Answers the number of bytes of the whole result; when that is more than
 // capacity, out holds as many whole characters of it as fit.
 template <typename Unit>
-std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std::size_t length,
-                            char* __restrict out, std::size_t capacity) {
+std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std::size_t length, char* __restrict out,
+                            std::size_t capacity) {
     if (!table.doubleByte()) {
         const std::size_t count = length < capacity ? length : capacity;
         std::size_t i = 0;

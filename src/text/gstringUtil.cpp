@@ -87,7 +87,7 @@ std::size_t resultLength(const Out* buffer, int written, std::size_t size) {
 // common path.
 template <typename Out, typename Source, typename Convert>
 [[gnu::noinline, gnu::cold]] std::basic_string<Out> convertToTheSizeAsked(Convert convert, std::uint32_t codePage,
-                                                                        const Source* source) {
+                                                                          const Source* source) {
     platform::ConversionError error = platform::ConversionError::none;
     const int needed = convert(codePage, source, nullptr, 0, &error);
     if (needed <= 0) return std::basic_string<Out>();
@@ -105,8 +105,7 @@ template <typename Out, typename Source, typename Convert>
 // make sure), then use(result, length) of what it gave; when the buffer was too small,
 // of the conversion to the size the platform asks for. Answers what use answers.
 template <typename Out, std::size_t Bytes, typename Source, typename Convert, typename Use>
-auto convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source* source, std::size_t size,
-                          Use use) {
+auto convertThroughBuffer(Convert convert, std::uint32_t codePage, const Source* source, std::size_t size, Use use) {
     WorkingBuffer<Out, Bytes> buffer(size);
     platform::ConversionError error = platform::ConversionError::none;
     const int written = convert(codePage, source, buffer.data(), static_cast<int>(size), &error);
@@ -270,9 +269,7 @@ std::string toUtf8UpToNul(const std::wstring& text) {
     return result;
 }
 
-std::wstring toWide(const std::string& text) {
-    return toWide(text, kAnsiCodePage);
-}
+std::wstring toWide(const std::string& text) { return toWide(text, kAnsiCodePage); }
 
 std::wstring toWide(const std::string& text, std::uint32_t codePage) { return toWide(TerminatedText(text), codePage); }
 
@@ -286,16 +283,15 @@ std::string toNarrow(const std::wstring& text, std::uint32_t codePage) {
     if (text.empty()) return std::string();
     if (codePage == kUtf8CodePage) return toUtf8(text);
     if (text.size() > (static_cast<std::size_t>(INT_MAX) - 3) / 3) throw std::bad_alloc();
-    return convertToString<char>(platform::converters().wideToMultiByte, codePage, text.c_str(),
-                                 3 * text.size() + 3);
+    return convertToString<char>(platform::converters().wideToMultiByte, codePage, text.c_str(), 3 * text.size() + 3);
 }
 
 std::size_t toWideInto(TerminatedText text, std::uint32_t codePage, std::uint16_t* out, std::size_t capacity) {
     return wideInto(text.data(), text.size(), codePage, out, capacity);
 }
 
-std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage,
-                                       std::uint16_t* out, std::size_t capacity) {
+std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
+                                       std::size_t capacity) {
     return wideInto(text, length, codePage, out, capacity);
 }
 

@@ -56,12 +56,11 @@ std::string toNarrow(const std::wstring& text, std::uint32_t codePage);
 std::size_t toWideInto(TerminatedText text, std::uint32_t codePage, std::uint16_t* out, std::size_t capacity);
 
 // toWide of the length bytes at text, which need not be followed by a NUL.
-std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage,
-                                       std::uint16_t* out, std::size_t capacity);
+std::size_t toWideIntoFromUnterminated(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
+                                       std::size_t capacity);
 
 // toNarrow of the length units at text into out (65001 as toUtf8 encodes it).
 std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uint32_t codePage, char* out,
                          std::size_t capacity);
 
 }  // namespace hostkit
-

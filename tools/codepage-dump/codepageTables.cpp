@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cwchar>
 #include <cstdio>
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,10 +76,10 @@ struct Measured {
     unsigned codePage = 0;
     bool doubleByte = false;
     unsigned loneLead = 0;
-    std::vector<unsigned> byteUnits;      // 256
-    std::vector<unsigned> leadRows;       // 256: 0, or the row of the lead byte plus one
-    std::vector<unsigned> pairIndex;      // 4 a row, into the unit pool
-    std::vector<unsigned> narrowIndex;    // 1024, into the unit pool (double-byte) or the byte pool
+    std::vector<unsigned> byteUnits;    // 256
+    std::vector<unsigned> leadRows;     // 256: 0, or the row of the lead byte plus one
+    std::vector<unsigned> pairIndex;    // 4 a row, into the unit pool
+    std::vector<unsigned> narrowIndex;  // 1024, into the unit pool (double-byte) or the byte pool
     // Bits, least significant first: 256 for the bytes by themselves, then 256 for the
     // trails of each lead byte's row (trail 0 never set); a bit is set for a character the
     // converters refuse under MB_ERR_INVALID_CHARS.
@@ -87,8 +87,8 @@ struct Measured {
 };
 
 bool refused(unsigned codePage, const unsigned char* bytes, int length) {
-    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes), length,
-                               nullptr, 0) == 0;
+    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes), length, nullptr,
+                               0) == 0;
 }
 
 void noteRefused(std::vector<unsigned>& bits, unsigned index, bool isRefused) {
@@ -114,7 +114,8 @@ bool measureBytes(Measured& table, const CPINFOEXW& info, Pools& pools) {
         const unsigned char twice[2] = {static_cast<unsigned char>(byte), 'a'};
         const std::vector<unsigned> both = widen(codePage, twice, 2);
         if (table.leadRows[byte] == 0) {
-            if (both.size() != 2 || both[0] != units[0]) return fail("a byte that does not lead takes the next", codePage, byte);
+            if (both.size() != 2 || both[0] != units[0])
+                return fail("a byte that does not lead takes the next", codePage, byte);
             continue;
         }
         const unsigned char beforeNul[3] = {static_cast<unsigned char>(byte), 0, 'a'};
@@ -129,12 +130,14 @@ bool measureBytes(Measured& table, const CPINFOEXW& info, Pools& pools) {
         for (unsigned trail = 1; trail < 256; ++trail) {
             const unsigned char pair[3] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail), 'a'};
             const std::vector<unsigned> units = widen(codePage, pair, 3);
-            if (units.size() != 2 || units[1] != 'a') return fail("a pair is not one unit", codePage, lead << 8 | trail);
+            if (units.size() != 2 || units[1] != 'a')
+                return fail("a pair is not one unit", codePage, lead << 8 | trail);
             row[trail] = units[0];
             noteRefused(table.invalid, 256 * table.leadRows[lead] + trail, refused(codePage, pair, 2));
         }
         for (unsigned at = 0; at < 256; at += kBlock) {
-            table.pairIndex.push_back(pools.units.add(std::vector<unsigned>(row.begin() + at, row.begin() + at + kBlock)));
+            table.pairIndex.push_back(
+                pools.units.add(std::vector<unsigned>(row.begin() + at, row.begin() + at + kBlock)));
         }
     }
     return true;
@@ -198,8 +201,8 @@ bool measureUnits(Measured& table, Pools& pools) {
     return true;
 }
 
-void writeArray(std::FILE* file, const char* type, const char* name, const std::vector<unsigned>& values,
-                int digits, const char* linkage = "constexpr") {
+void writeArray(std::FILE* file, const char* type, const char* name, const std::vector<unsigned>& values, int digits,
+                const char* linkage = "constexpr") {
     std::fprintf(file, "\n%s %s %s[%u] = {", linkage, type, name, static_cast<unsigned>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
         std::fprintf(file, "%s0x%0*X,", i % 12 == 0 ? "\n    " : " ", digits, values[i]);
@@ -222,13 +225,17 @@ bool writeTable(const std::string& directory, const Measured& table) {
     }
     writeArray(file, "std::uint16_t", "kNarrowIndex", table.narrowIndex, 4);
     writeArray(file, "std::uint8_t", "kInvalid", table.invalid, 2);
-    std::fprintf(file, "\n}  // namespace\n\nextern const CodePageTable %s = {\n    %u,\n    0x%04X,\n    kByteUnits,\n",
+    std::fprintf(file,
+                 "\n}  // namespace\n\nextern const CodePageTable %s = {\n    %u,\n    0x%04X,\n    kByteUnits,\n",
                  tableName(table.codePage).c_str(), table.codePage, table.loneLead);
     if (table.doubleByte) {
-        std::fprintf(file, "    kLeadRows,\n    kPairIndex,\n    kCodePageUnitBlocks,\n    kNarrowIndex,\n    nullptr,\n"
-                           "    kCodePageUnitBlocks,\n");
+        std::fprintf(file,
+                     "    kLeadRows,\n    kPairIndex,\n    kCodePageUnitBlocks,\n    kNarrowIndex,\n    nullptr,\n"
+                     "    kCodePageUnitBlocks,\n");
     } else {
-        std::fprintf(file, "    nullptr,\n    nullptr,\n    nullptr,\n    kNarrowIndex,\n    kCodePageByteBlocks,\n    nullptr,\n");
+        std::fprintf(
+            file,
+            "    nullptr,\n    nullptr,\n    nullptr,\n    kNarrowIndex,\n    kCodePageByteBlocks,\n    nullptr,\n");
     }
     std::fprintf(file, "    kInvalid,\n");
     std::fprintf(file, "};\n\n}  // namespace hostkit::platform\n");
@@ -251,10 +258,13 @@ bool writeList(const std::string& directory, const std::vector<unsigned>& codePa
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return fail("cannot write the list", 0, 0);
     std::fprintf(file, "%s#include \"platform/codePageTable.h\"\n\nnamespace hostkit::platform {\n\n", kBanner);
-    for (const unsigned codePage : codePages) std::fprintf(file, "extern const CodePageTable %s;\n", tableName(codePage).c_str());
-    std::fprintf(file, "\n// In ascending order of code page.\nextern const CodePageTable* const kCodePageTables[] = {\n");
+    for (const unsigned codePage : codePages)
+        std::fprintf(file, "extern const CodePageTable %s;\n", tableName(codePage).c_str());
+    std::fprintf(file,
+                 "\n// In ascending order of code page.\nextern const CodePageTable* const kCodePageTables[] = {\n");
     for (const unsigned codePage : codePages) std::fprintf(file, "    &%s,\n", tableName(codePage).c_str());
-    std::fprintf(file, "};\n\nextern const std::size_t kCodePageTableCount = %u;\n\n}  // namespace hostkit::platform\n",
+    std::fprintf(file,
+                 "};\n\nextern const std::size_t kCodePageTableCount = %u;\n\n}  // namespace hostkit::platform\n",
                  static_cast<unsigned>(codePages.size()));
     return std::fclose(file) == 0;
 }

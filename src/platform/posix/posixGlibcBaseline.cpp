@@ -74,8 +74,9 @@ char __wrap___libc_single_threaded = 0;
 // The C++ runtime linked in keeps memory of its own for the life of its copy (the
 // emergency buffer for exceptions thrown when memory is exhausted); an unload of the
 // library gives it back. The host's C++ runtime is another copy and is not touched.
-namespace __gnu_cxx {  // NOLINT(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp): the runtime's own
-void __freeres() noexcept;  // NOLINT(bugprone-reserved-identifier, readability-identifier-naming, cert-dcl37-c, cert-dcl51-cpp)
+namespace __gnu_cxx {       // NOLINT(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp): the runtime's own
+void __freeres() noexcept;  // NOLINT(bugprone-reserved-identifier, readability-identifier-naming, cert-dcl37-c,
+                            // cert-dcl51-cpp)
 }  // namespace __gnu_cxx
 
 namespace {

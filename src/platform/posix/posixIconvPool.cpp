@@ -152,9 +152,7 @@ void closePool() noexcept {
     for (Slot& slot : gSlots) closeDescriptor(slot.descriptor.exchange(nullptr));
 }
 
-__attribute__((constructor)) void registerClosePool() {
-    std::atexit(closePool);
-}
+__attribute__((constructor)) void registerClosePool() { std::atexit(closePool); }
 
 }  // namespace
 

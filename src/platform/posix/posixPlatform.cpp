@@ -128,9 +128,7 @@ int openCheckedLogFile(const std::string& path) {
                 if (clearNonBlocking(descriptor)) return descriptor;
                 closeQuietly(descriptor);
                 return -1;
-            case LogFileCheck::refuse:
-                closeQuietly(descriptor);
-                return -1;
+            case LogFileCheck::refuse: closeQuietly(descriptor); return -1;
             case LogFileCheck::replace:
                 closeQuietly(descriptor);
                 if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
@@ -180,16 +178,17 @@ namespace {
 LogFileWrite replaceWith(int descriptor, const std::string& start) {
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_APPEND) != 0) return LogFileWrite();
-    LogFileWrite written = writeWithCrLf(start.data(), start.size(), false, [descriptor](const char* bytes, std::size_t count) {
-        std::size_t done = 0;
-        while (done < count) {
-            const ssize_t now = ::pwrite(descriptor, bytes + done, count - done, static_cast<off_t>(done));
-            if (now < 0 && errno == EINTR) continue;
-            if (now <= 0) break;
-            done += static_cast<std::size_t>(now);
-        }
-        return done;
-    });
+    LogFileWrite written =
+        writeWithCrLf(start.data(), start.size(), false, [descriptor](const char* bytes, std::size_t count) {
+            std::size_t done = 0;
+            while (done < count) {
+                const ssize_t now = ::pwrite(descriptor, bytes + done, count - done, static_cast<off_t>(done));
+                if (now < 0 && errno == EINTR) continue;
+                if (now <= 0) break;
+                done += static_cast<std::size_t>(now);
+            }
+            return done;
+        });
     if (::ftruncate(descriptor, static_cast<off_t>(written.landed)) != 0) written.complete = false;
     if (::fcntl(descriptor, F_SETFL, flags) != 0) written.complete = false;
     return written;
@@ -225,8 +224,9 @@ void closeLogFile(std::FILE* file) {
 
 LogFileWrite writeLogFile(std::FILE* file, const char* data, std::size_t size, bool onNewLine) {
     const int descriptor = ::fileno(file);
-    return writeWithCrLf(data, size, onNewLine,
-                         [descriptor](const char* bytes, std::size_t count) { return writeAll(descriptor, bytes, count); });
+    return writeWithCrLf(data, size, onNewLine, [descriptor](const char* bytes, std::size_t count) {
+        return writeAll(descriptor, bytes, count);
+    });
 }
 
 CancellationDeferred::CancellationDeferred() : previous(PTHREAD_CANCEL_ENABLE) {

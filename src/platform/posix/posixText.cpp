@@ -332,7 +332,8 @@ std::size_t iconvNarrow(std::uint32_t codePage, const Unit* source, std::size_t 
             drain(bytes, end);
             if (converted || why == E2BIG) continue;
             // The character at in: a surrogate pair, or one unit (a lone surrogate too).
-            const bool pair = isHighSurrogate(littleEndianUnit(in)) && inLeft >= 4 && isLowSurrogate(littleEndianUnit(in + 2));
+            const bool pair =
+                isHighSurrogate(littleEndianUnit(in)) && inLeft >= 4 && isLowSurrogate(littleEndianUnit(in + 2));
             output.put(static_cast<unsigned char>(kSubstitute));
             in += pair ? 4 : 2;
             inLeft -= pair ? 4 : 2;
@@ -348,9 +349,7 @@ std::size_t iconvNarrow(std::uint32_t codePage, const Unit* source, std::size_t 
 
 // --- dispatch --------------------------------------------------------------------
 
-std::uint32_t effectiveCodePage(std::uint32_t codePage) {
-    return codePage == 0 ? 1252 : codePage;
-}
+std::uint32_t effectiveCodePage(std::uint32_t codePage) { return codePage == 0 ? 1252 : codePage; }
 
 // The length bytes at source, every one, into out: the size of the whole result, or
 // kRefused.
@@ -360,7 +359,8 @@ std::size_t widen(std::uint32_t codePage, const char* source, std::size_t length
     codePage = effectiveCodePage(codePage);
     if (codePage == 1252) return cp1252Widen(bytes, length, out, capacity);
     if (codePage == 65001) return utf8Widen(bytes, length, out, capacity);
-    if (const CodePageTable* table = codePageTable(codePage)) return widenWithTable(*table, bytes, length, out, capacity);
+    if (const CodePageTable* table = codePageTable(codePage))
+        return widenWithTable(*table, bytes, length, out, capacity);
     return iconvWiden(codePage, source, length, out, capacity);
 }
 
@@ -368,7 +368,8 @@ template <typename Unit>
 std::size_t narrow(std::uint32_t codePage, const Unit* source, std::size_t length, char* out, std::size_t capacity) {
     codePage = effectiveCodePage(codePage);
     if (codePage == 65001) return utf8Narrow(source, length, out, capacity);
-    if (const CodePageTable* table = codePageTable(codePage)) return narrowWithTable(*table, source, length, out, capacity);
+    if (const CodePageTable* table = codePageTable(codePage))
+        return narrowWithTable(*table, source, length, out, capacity);
     return iconvNarrow(codePage, source, length, out, capacity);
 }
 
@@ -426,8 +427,8 @@ int systemMultiByteToUnits(std::uint32_t codePage, const char* source, int lengt
     const Call call = callOf(source, out, capacity);
     if (call == Call::invalid || length <= 0) return fail(error, ConversionError::other);
     const bool query = call == Call::query;
-    const std::size_t whole = widen(codePage, source, static_cast<std::size_t>(length), out,
-                                    query ? 0 : static_cast<std::size_t>(capacity));
+    const std::size_t whole =
+        widen(codePage, source, static_cast<std::size_t>(length), out, query ? 0 : static_cast<std::size_t>(capacity));
     return answer(whole, 0, query, capacity, error);
 }
 
@@ -436,8 +437,8 @@ int systemUnitsToMultiByte(std::uint32_t codePage, const std::uint16_t* source, 
     const Call call = callOf(source, out, capacity);
     if (call == Call::invalid || length <= 0) return fail(error, ConversionError::other);
     const bool query = call == Call::query;
-    const std::size_t whole = narrow(codePage, source, static_cast<std::size_t>(length), out,
-                                     query ? 0 : static_cast<std::size_t>(capacity));
+    const std::size_t whole =
+        narrow(codePage, source, static_cast<std::size_t>(length), out, query ? 0 : static_cast<std::size_t>(capacity));
     return answer(whole, 0, query, capacity, error);
 }
 

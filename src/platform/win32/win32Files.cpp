@@ -48,16 +48,15 @@ bool handleMissing(HANDLE handle) { return handle == nullptr || handle == INVALI
 
 NativePath nativePathOfName(const std::string& name) { return wideOfUtf8(name); }
 
-std::string nameOfNativePath(const NativePath& path) {
-    return utf8OfWide(path.c_str(), static_cast<int>(path.size()));
-}
+std::string nameOfNativePath(const NativePath& path) { return utf8OfWide(path.c_str(), static_cast<int>(path.size())); }
 
 bool narrowPathOf(const NativePath& path, std::string& narrow) {
     narrow.clear();
     if (path.empty()) return true;
     const int length = static_cast<int>(path.size());
     BOOL lossy = FALSE;
-    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), length, nullptr, 0, nullptr, &lossy);
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), length, nullptr, 0, nullptr, &lossy);
     if (bytes <= 0 || lossy) return false;
     narrow.resize(static_cast<std::size_t>(bytes));
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), length, &narrow[0], bytes, nullptr, &lossy);
@@ -105,17 +104,18 @@ bool openMissingStandardStreams() {
         const intptr_t runtimeHandle = _get_osfhandle(stream.descriptor);
         const bool descriptorMissing = runtimeHandle == -1 || runtimeHandle == -2;
         if (!handleMissing(GetStdHandle(stream.handle)) && !descriptorMissing) continue;
-        const HANDLE null = CreateFileW(L"NUL", stream.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, 0, nullptr);
+        const HANDLE null =
+            CreateFileW(L"NUL", stream.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (null == INVALID_HANDLE_VALUE) {
             opened = false;
             continue;
         }
         if (handleMissing(GetStdHandle(stream.handle))) SetStdHandle(stream.handle, null);
         if (!descriptorMissing) continue;
-        const HANDLE copy = CreateFileW(L"NUL", stream.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, 0, nullptr);
-        const int descriptor = copy == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(copy), stream.flags);
+        const HANDLE copy =
+            CreateFileW(L"NUL", stream.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        const int descriptor =
+            copy == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(copy), stream.flags);
         if (descriptor < 0) {
             opened = false;
         } else if (descriptor != stream.descriptor) {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <ctime>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,8 @@ char directorySeparator() { return '\\'; }
 bool isAbsolutePath(const NativePath& path) {
     const auto separator = [](wchar_t unit) { return unit == L'\\' || unit == L'/'; };
     if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;
-    const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    const bool drive =
+        path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
     return drive && path[1] == L':' && separator(path[2]);
 }
 
@@ -54,7 +55,8 @@ NativePath environmentVariable(const char* name) {
     const NativePath wideName(name, name + std::strlen(name));
     std::vector<wchar_t> buffer(1);
     for (;;) {
-        const DWORD length = GetEnvironmentVariableW(wideName.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length =
+            GetEnvironmentVariableW(wideName.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return NativePath();
         if (length < buffer.size()) return NativePath(buffer.data(), length);
         buffer.resize(length);
@@ -94,9 +96,7 @@ namespace {
 constexpr int kOpenTries = 10;
 constexpr DWORD kRetryStepMilliseconds = 25;
 
-bool heldByAnother(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
+bool heldByAnother(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 
 // Tries open() again while another program holds the file without sharing it, within
 // the bound above.
@@ -179,9 +179,9 @@ std::size_t writeAll(HANDLE handle, const char* data, std::size_t size, const st
 // the earlier file, never less than start.
 LogFileWrite replaceWith(HANDLE handle, const std::string& start) {
     static constexpr std::uint64_t kFirstByte = 0;
-    LogFileWrite written = writeWithCrLf(start.data(), start.size(), false, [handle](const char* bytes, std::size_t count) {
-        return writeAll(handle, bytes, count, &kFirstByte);
-    });
+    LogFileWrite written = writeWithCrLf(
+        start.data(), start.size(), false,
+        [handle](const char* bytes, std::size_t count) { return writeAll(handle, bytes, count, &kFirstByte); });
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(written.landed);
     if (!SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) written.complete = false;
@@ -286,8 +286,9 @@ std::FILE* openLogFile(const NativePath& path, bool append, const std::string& s
         started = replaceWith(replacing, start);
         CloseHandle(replacing);
     } else {
-        started = writeWithCrLf(start.data(), start.size(), false,
-                                [handle](const char* bytes, std::size_t count) { return writeAll(handle, bytes, count); });
+        started = writeWithCrLf(start.data(), start.size(), false, [handle](const char* bytes, std::size_t count) {
+            return writeAll(handle, bytes, count);
+        });
     }
     std::FILE* file = streamOfHandle(handle);
     if (file != nullptr && gKeptClaim == nullptr) {

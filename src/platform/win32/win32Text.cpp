@@ -13,8 +13,7 @@ namespace {
 static_assert(sizeof(wchar_t) == sizeof(WCHAR), "wchar_t is a UTF-16 unit on Windows");
 
 ConversionError lastConversionError() {
-    return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ConversionError::bufferTooSmall
-                                                       : ConversionError::other;
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ConversionError::bufferTooSmall : ConversionError::other;
 }
 
 }  // namespace

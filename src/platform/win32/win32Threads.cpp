@@ -68,8 +68,8 @@ bool threadEndedSince(DWORD thread, long long taken) noexcept {
     FILETIME kernel;
     FILETIME user;
     if (!ended && GetThreadTimes(handle, &created, &exited, &kernel, &user)) {
-        const long long made = static_cast<long long>(
-            (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+        const long long made = static_cast<long long>((static_cast<unsigned long long>(created.dwHighDateTime) << 32) |
+                                                      created.dwLowDateTime);
         ended = made > taken + (preciseTime() != nullptr ? 0 : kCoarseMargin);
     }
     CloseHandle(handle);
@@ -104,8 +104,7 @@ void SystemLock::lock() noexcept {
         }
         if (!sleeping) {
             if (tries == 64) switchingSince = GetTickCount64();
-            sleeping = tries >= 1024 ||
-                       (tries % 64 == 0 && GetTickCount64() - switchingSince > kSwitchingMilliseconds);
+            sleeping = tries >= 1024 || (tries % 64 == 0 && GetTickCount64() - switchingSince > kSwitchingMilliseconds);
             if (!sleeping) {
                 SwitchToThread();
                 continue;
@@ -167,9 +166,7 @@ constexpr long kOnceNotRun = 0;
 constexpr long kOnceRunning = 1;
 constexpr long kOnceDone = 2;
 
-long runningWord(DWORD thread) noexcept {
-    return (thread & 3U) == 0 ? static_cast<long>(thread | 1U) : kOnceRunning;
-}
+long runningWord(DWORD thread) noexcept { return (thread & 3U) == 0 ? static_cast<long>(thread | 1U) : kOnceRunning; }
 
 // Whether the thread that wrote this running word is gone or has ended.
 bool runnerHasEnded(long word) noexcept {

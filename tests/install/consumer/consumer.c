@@ -5,7 +5,7 @@
 #include "hostkit/hostkit.h"
 
 int main(void) {
-    const char text[] = "caf\xE9";  /* U+00E9 LATIN SMALL LETTER E WITH ACUTE in 1252 */
+    const char text[] = "caf\xE9"; /* U+00E9 LATIN SMALL LETTER E WITH ACUTE in 1252 */
     uint16_t wide[8];
     char utf8[8];
     size_t length = hostkit_to_wide(text, 4, 1252, wide, 8);
