@@ -323,6 +323,19 @@ TEST(LogFileWindows, AnExitDuringTheFirstReportLeavesTheEarlierFileOrAWholeHeade
     std::fprintf(stderr, "%d of %d runs replaced the file\n", replaced, kRuns);
 }
 
+// ExitProcess while other threads are inside the library (here naming the catalogue's
+// folder, under its lock): the system ends them wherever they are, and the library's exit
+// code, meeting a lock whose holder is gone, goes on without it. Before, the process never
+// ended (this test then runs into ctest's time limit).
+TEST(HostExitWindows, AnExitWhileThreadsHoldTheFoldersLockEnds) {
+    const fs::path root = freshDirectory();
+    for (const fs::path& directory : {root / "temp", root / "work"}) fs::create_directories(directory);
+    for (int run = 0; run < 3; ++run) {
+        const ChildRun child = runChild(kPluginHostChild, "exit-while-naming", root / "temp", root / "work");
+        EXPECT_EQ(child.status, 0) << "run " << run;
+    }
+}
+
 // A host ends a writer with TerminateThread in the middle of its reports: a later report
 // still returns, and so it does when a new thread has been given the ended writer's ID.
 TEST(LogFileWindows, AWriterEndedInItsReportLeavesTheLogToTheOthers) {

@@ -7,6 +7,9 @@
 //                       loaded as a plug-in that brings its own; both copies report in turn
 // exit-at-first-report  four threads start reporting and the main thread calls ExitProcess
 //                       at once, while the first report is still opening the file
+// exit-while-naming     four threads name the catalogue's folder over and over (each call
+//                       takes the folder's lock) and the main thread calls ExitProcess;
+//                       the process must end
 // terminated-writer     a writer of reports is ended by TerminateThread, ten times over;
 //                       each time a later report must return (within a minute)
 // reused-writer-id      the same once, and then threads are made until one is given the
@@ -54,6 +57,20 @@ DWORD WINAPI reportOnce(void*) {
 
 [[noreturn]] void exitAtFirstReport() {
     for (int t = 0; t < 4; ++t) CloseHandle(CreateThread(nullptr, 0, reportOnce, nullptr, 0, nullptr));
+    ExitProcess(0);
+}
+
+// Naming no folder (the current directory) allocates nothing: a thread ended inside an
+// allocation would leave the heap's lock held, and the exit code could not free anything.
+DWORD WINAPI nameFolders(void*) {
+    for (;;) (void)hostkit_set_catalog_folder(nullptr);
+}
+
+// ExitProcess ends the namers wherever they are, often inside the folder's lock, which
+// the library's exit code then meets.
+[[noreturn]] void exitWhileNaming() {
+    for (int t = 0; t < 4; ++t) CloseHandle(CreateThread(nullptr, 0, nameFolders, nullptr, 0, nullptr));
+    Sleep(20);
     ExitProcess(0);
 }
 
@@ -154,6 +171,7 @@ int main(int argc, char** argv) {
 
     if (scenario == "two-copies") return twoCopies();
     if (scenario == "exit-at-first-report") exitAtFirstReport();
+    if (scenario == "exit-while-naming") exitWhileNaming();
     if (scenario == "terminated-writer") return terminatedWriter();
     if (scenario == "reused-writer-id") return reusedWriterId();
     if (scenario.rfind("catalogue-held-", 0) == 0)

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/exitWait.h"
 #include "platform/lock.h"
 #include "platform/platform.h"
 
@@ -16,8 +17,11 @@ struct NamedFolder {
     constexpr NamedFolder() noexcept = default;
     NamedFolder(const NamedFolder&) = delete;
     NamedFolder& operator=(const NamedFolder&) = delete;
+    // At exit a thread the system ended inside a call (ExitProcess ends the others wherever
+    // they are) may hold the lock for good: the folder is then left to the process's end.
     ~NamedFolder() {
-        const std::lock_guard<platform::Lock> hold(lock);
+        const std::unique_lock<platform::Lock> hold = platform::lockAtExit(lock);
+        if (!hold.owns_lock()) return;
         delete folder;
         folder = nullptr;
     }
