@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "platform/lock.h"
 #include "platform/platform.h"
@@ -58,8 +59,9 @@ long long systemTimeNow() noexcept {
 }
 
 // Whether the thread with this ID is not one that was alive at the moment taken: gone,
-// ended, or made after it (so another thread that was given the ID since).
-bool threadEndedSince(DWORD thread, long long taken) noexcept {
+// ended, or made after it (so another thread that was given the ID since). Without a
+// moment, whether it is gone or ended.
+bool threadEndedSince(DWORD thread, std::optional<long long> taken) noexcept {
     const HANDLE handle = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, thread);
     if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
     bool ended = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
@@ -67,10 +69,10 @@ bool threadEndedSince(DWORD thread, long long taken) noexcept {
     FILETIME exited;
     FILETIME kernel;
     FILETIME user;
-    if (!ended && GetThreadTimes(handle, &created, &exited, &kernel, &user)) {
+    if (!ended && taken && GetThreadTimes(handle, &created, &exited, &kernel, &user)) {
         const long long made = static_cast<long long>((static_cast<unsigned long long>(created.dwHighDateTime) << 32) |
                                                       created.dwLowDateTime);
-        ended = made > taken + (preciseTime() != nullptr ? 0 : kCoarseMargin);
+        ended = made > *taken + (preciseTime() != nullptr ? 0 : kCoarseMargin);
     }
     CloseHandle(handle);
     return ended;
@@ -170,13 +172,7 @@ long runningWord(DWORD thread) noexcept { return (thread & 3U) == 0 ? static_cas
 
 // Whether the thread that wrote this running word is gone or has ended.
 bool runnerHasEnded(long word) noexcept {
-    if (word == kOnceRunning) return false;
-    const DWORD thread = static_cast<DWORD>(word) & ~1U;
-    const HANDLE handle = OpenThread(SYNCHRONIZE, FALSE, thread);
-    if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-    const bool ended = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-    CloseHandle(handle);
-    return ended;
+    return word != kOnceRunning && hostkit::platform::threadEndedSince(static_cast<DWORD>(word) & ~1U, std::nullopt);
 }
 
 // How many times a caller gives the processor away between two looks at the runner.
