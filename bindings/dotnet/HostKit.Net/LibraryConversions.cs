@@ -101,15 +101,14 @@ namespace HostKit
             ulong length;
             fixed (byte* bytes = source)
             fixed (char* output = destination) {
-                length = hostkit_to_wide(bytes, (nuint)source.Length, unchecked((uint)codePage), output,
-                                         (nuint)destination.Length);
+                length = WidenCall(bytes, (nuint)source.Length, unchecked((uint)codePage), output, (nuint)destination.Length);
             }
             if (length < (ulong)destination.Length) {
                 charsWritten = (int)length;
                 return true;
             }
             return length == (ulong)destination.Length &&
-                   ConvertExactFit(source, codePage, destination, out charsWritten, &hostkit_to_wide);
+                   ConvertExactFit(source, codePage, destination, out charsWritten, &WidenCall);
         }
 
         /// <summary>The most UTF-16 characters a narrow text of <paramref name="byteCount"/> bytes widens
@@ -198,15 +197,14 @@ namespace HostKit
             ulong length;
             fixed (char* units = source)
             fixed (byte* output = destination) {
-                length = hostkit_to_narrow(units, (nuint)source.Length, unchecked((uint)codePage), output,
-                                           (nuint)destination.Length);
+                length = NarrowCall(units, (nuint)source.Length, unchecked((uint)codePage), output, (nuint)destination.Length);
             }
             if (length < (ulong)destination.Length) {
                 bytesWritten = (int)length;
                 return true;
             }
             return length == (ulong)destination.Length &&
-                   ConvertExactFit(source, codePage, destination, out bytesWritten, &hostkit_to_narrow);
+                   ConvertExactFit(source, codePage, destination, out bytesWritten, &NarrowCall);
         }
 
         /// <summary>The most bytes a text of <paramref name="charCount"/> UTF-16 characters narrows to, in
@@ -230,18 +228,18 @@ namespace HostKit
         {
             char* output = stackalloc char[StackUnits];
             var size = (nuint)count;
-            ulong length = hostkit_to_wide(bytes, size, codePage, output, StackUnits);
+            ulong length = WidenCall(bytes, size, codePage, output, StackUnits);
             if (length < StackUnits) return new string(output, 0, (int)length);
             var whole = new char[length + 1];
             fixed (char* large = whole) {
-                if (hostkit_to_wide(bytes, size, codePage, large, (nuint)(length + 1)) != length) return "";
+                if (WidenCall(bytes, size, codePage, large, (nuint)(length + 1)) != length) return "";
                 return new string(large, 0, (int)length);
             }
         }
 
         // A result of exactly the destination's length: the library put its terminator in place
-        // of the last element, so the text is converted again by convert (hostkit_to_wide or
-        // hostkit_to_narrow) into a buffer one longer (on the stack, or rented) and copied. The
+        // of the last element, so the text is converted again by convert (WidenCall or
+        // NarrowCall) into a buffer one longer (on the stack, or rented) and copied. The
         // answer is the second call's: a failure of the library there gives no text, as anywhere.
         [MethodImpl(MethodImplOptions.NoInlining)]
         static bool ConvertExactFit<TSource, TResult>(ReadOnlySpan<TSource> source, int codePage,
@@ -287,11 +285,11 @@ namespace HostKit
             int room = count <= (StackUnits * 4) / 3 ? 3 * count + 1 : StackUnits * 4;
             byte* output = stackalloc byte[room];
             var size = (nuint)count;
-            ulong length = hostkit_to_narrow(units, size, codePage, output, (nuint)room);
+            ulong length = NarrowCall(units, size, codePage, output, (nuint)room);
             if (length < (ulong)room) return new ReadOnlySpan<byte>(output, (int)length).ToArray();
             var whole = new byte[length + 1];
             fixed (byte* large = whole) {
-                if (hostkit_to_narrow(units, size, codePage, large, (nuint)(length + 1)) != length) return new byte[0];
+                if (NarrowCall(units, size, codePage, large, (nuint)(length + 1)) != length) return new byte[0];
             }
             return new ReadOnlySpan<byte>(whole, 0, (int)length).ToArray();
         }

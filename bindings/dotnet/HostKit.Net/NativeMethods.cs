@@ -36,6 +36,18 @@ namespace HostKit
         internal static partial nuint hostkit_to_narrow(char* text, nuint length, uint codePage, byte* output,
                                                         nuint capacity);
 
+        // The same two entry points without the runtime's GC transition, for the calls that
+        // LibraryBriefCalls.cs allows: short, and in a code page the library has set up.
+        [LibraryImport(LibraryName, EntryPoint = "hostkit_to_wide"), SuppressGCTransition,
+         UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_to_wide_brief(byte* text, nuint length, uint codePage, char* output,
+                                                            nuint capacity);
+
+        [LibraryImport(LibraryName, EntryPoint = "hostkit_to_narrow"), SuppressGCTransition,
+         UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
+        internal static partial nuint hostkit_to_narrow_brief(char* text, nuint length, uint codePage, byte* output,
+                                                              nuint capacity);
+
         [LibraryImport(LibraryName), UnmanagedCallConv(CallConvs = new[] { typeof(CallConvCdecl) })]
         internal static partial nuint hostkit_translate_found(IntPtr entry, byte* key, char* output, nuint capacity, int* found);
 
