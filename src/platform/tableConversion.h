@@ -97,21 +97,24 @@ template <typename Unit>
 std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std::size_t length, char* __restrict out,
                             std::size_t capacity) {
     if (!table.doubleByte()) {
+        // The table's fields in locals: a char pointer may alias anything, so they would be
+        // read again after every byte written to out.
+        const std::uint16_t* const narrowIndex = table.narrowIndex;
+        const std::uint8_t* const narrowBytes = table.narrowBytes;
+        const auto narrowed = [narrowIndex, narrowBytes](std::uint32_t unit) {
+            return static_cast<char>(narrowBytes[64U * narrowIndex[unit >> 6] + (unit & 63U)]);
+        };
         const std::size_t count = length < capacity ? length : capacity;
         std::size_t i = 0;
 #if defined(__SSE2__)
-        if (narrowsAsciiAsItself(table)) {
+        if (count >= 8 && narrowsAsciiAsItself(table)) {
             for (; i + 8 <= count; i += 8) {
                 if (narrowEightAscii(source + i, out + i)) continue;
-                for (std::size_t j = i; j < i + 8; ++j) {
-                    out[j] = static_cast<char>(narrowCharacter(table, unitValue(source[j])));
-                }
+                for (std::size_t j = i; j < i + 8; ++j) out[j] = narrowed(unitValue(source[j]));
             }
         }
 #endif
-        for (; i < count; ++i) {
-            out[i] = static_cast<char>(narrowCharacter(table, unitValue(source[i])));
-        }
+        for (; i < count; ++i) out[i] = narrowed(unitValue(source[i]));
         return length;
     }
     std::size_t written = 0;
