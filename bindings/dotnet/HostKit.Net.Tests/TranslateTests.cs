@@ -35,8 +35,11 @@ namespace HostKit.Tests
         [Fact]
         public void AnswersAKeyLongerThanTheBuffers()
         {
-            string ascii = new string('k', 5000);
-            Assert.Equal(ascii, Library.Translate(ascii));
+            // 255 characters and the terminator fill the buffer; 256 are narrowed on the heap.
+            foreach (int length in new[] { 255, 256, 5000 }) {
+                string ascii = new string('k', length);
+                Assert.Equal(ascii, Library.Translate(ascii));
+            }
             string accented = new string('\u00e9', 300);
             Assert.Equal(accented, Library.Translate(accented));
             Assert.Equal(accented, Library.Translate(accented));

@@ -5,6 +5,10 @@
 // text is narrowed here, anything else by the library's own hostkit_to_narrow. A key
 // translated before is answered from a bounded cache of translations, with no call at all.
 using System;
+#if NET8_0_OR_GREATER
+using System.Buffers;
+using System.Text;
+#endif
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 using System.Threading;
@@ -143,12 +147,20 @@ namespace HostKit
         static byte[]? NarrowKey(string text, byte* narrow, int room)
         {
             if (text.Length < room) {
+#if NET8_0_OR_GREATER
+                if (Ascii.FromUtf16(text.AsSpan(), new Span<byte>(narrow, room), out int written) ==
+                    OperationStatus.Done) {
+                    narrow[written] = 0;
+                    return null;
+                }
+#else
                 int i = 0;
                 for (; i < text.Length && text[i] < 0x80; ++i) narrow[i] = (byte)text[i];
                 if (i == text.Length) {
                     narrow[i] = 0;
                     return null;
                 }
+#endif
             }
             byte[] bytes = NarrowBytes(text.AsSpan(), AnsiCodePage);
             var terminated = new byte[bytes.Length + 1];

@@ -50,7 +50,6 @@ namespace HostKit
 
         // ToNarrow of a text NarrowsAsStandardUtf8 accepts. A short text is encoded on the
         // stack (three bytes a unit at most) and copied out; a long one counted first.
-        [SkipLocalsInit]
         static byte[] NarrowStandardUtf8(ReadOnlySpan<char> text)
         {
             if (text.Length <= StackUnits) {
@@ -64,6 +63,7 @@ namespace HostKit
         }
 
         // The bytes the library widens: those before the first NUL byte.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static ReadOnlySpan<byte> UpToNul(ReadOnlySpan<byte> bytes)
         {
             int nul = bytes.IndexOf((byte)0);
@@ -73,6 +73,7 @@ namespace HostKit
         // TryToWide from 65001 where the bytes are valid and the text fits; false leaves the
         // answer to the library, also for a destination too small (the bytes behind the
         // shortage were not looked at).
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static bool TryWidenValidUtf8(ReadOnlySpan<byte> source, Span<char> destination, out int charsWritten)
         {
             OperationStatus status = Utf8.ToUtf16(UpToNul(source), destination, out _, out charsWritten,
@@ -84,7 +85,6 @@ namespace HostKit
 
         // ToWide from 65001 where the bytes are valid; null leaves the text to the library. A
         // byte gives one character at most, so a short text is decoded on the stack.
-        [SkipLocalsInit]
         static string? WidenValidUtf8(ReadOnlySpan<byte> source)
         {
             ReadOnlySpan<byte> bytes = UpToNul(source);
