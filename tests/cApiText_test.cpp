@@ -166,4 +166,63 @@ TEST_F(CApiTextFailing, ExceptionsInsideAnswerZeroAndLeaveOnlyTheTerminator) {
     EXPECT_EQ(narrow[1], 'x');
 }
 
+// Where the platform's own converters are in use, a result that fits is written straight
+// into the caller's buffer; anything else goes through the platform's sizing calls. Both
+// roads give the same answer and the same buffer, for every capacity: here the direct
+// road is compared with the sizing one, which a forwarding copy of the converters forces.
+TEST_F(CApiTextFailing, ConvertingDirectlyAnswersAsTheSizingCallsDo) {
+    using namespace std::string_literals;
+    struct Case {
+        std::uint32_t codePage;
+        std::string narrow;
+    };
+    const Case cases[] = {
+        {1252, "caf\xE9 \x80 menu"s},
+        {932, "\x83\x74\x83\x40 1234 \x8C\x8F"s},
+        {932, "ab\x83"s},    // a lone lead byte at the end
+        {932, "a\x83\0b"s},  // a lead byte before a NUL, and text after it
+        {65001, "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xFF"s},
+        {0, "plain"s},
+        {12345, "refused"s},
+    };
+    const auto forwarding = [] {
+        hostkit::platform::convertersForTesting().multiByteToUnits = [](std::uint32_t codePage, const char* source,
+                                                                        int length, std::uint16_t* out, int capacity,
+                                                                        hostkit::platform::ConversionError* error) {
+            return hostkit::platform::systemConverters().multiByteToUnits(codePage, source, length, out, capacity,
+                                                                          error);
+        };
+        hostkit::platform::convertersForTesting().unitsToMultiByte =
+            [](std::uint32_t codePage, const std::uint16_t* source, int length, char* out, int capacity,
+               hostkit::platform::ConversionError* error) {
+                return hostkit::platform::systemConverters().unitsToMultiByte(codePage, source, length, out, capacity,
+                                                                              error);
+            };
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.codePage);
+        // The wide text of each case, for the narrowing direction.
+        std::vector<std::uint16_t> wide(test.narrow.size() + 1);
+        wide.resize(hostkit_to_wide(test.narrow.data(), test.narrow.size(), test.codePage, wide.data(), wide.size()));
+        for (std::size_t capacity = 0; capacity <= test.narrow.size() + 2; ++capacity) {
+            SCOPED_TRACE(capacity);
+            std::vector<std::uint16_t> widenedDirectly(capacity + 1, 0x7777), widenedBySize(capacity + 1, 0x7777);
+            std::vector<char> narrowedDirectly(capacity + 1, 'x'), narrowedBySize(capacity + 1, 'x');
+            hostkit::platform::convertersForTesting() = hostkit::platform::systemConverters();
+            const std::size_t wideDirect = hostkit_to_wide(test.narrow.data(), test.narrow.size(), test.codePage,
+                                                           widenedDirectly.data(), capacity);
+            const std::size_t narrowDirect =
+                hostkit_to_narrow(wide.data(), wide.size(), test.codePage, narrowedDirectly.data(), capacity);
+            forwarding();
+            EXPECT_EQ(
+                hostkit_to_wide(test.narrow.data(), test.narrow.size(), test.codePage, widenedBySize.data(), capacity),
+                wideDirect);
+            EXPECT_EQ(hostkit_to_narrow(wide.data(), wide.size(), test.codePage, narrowedBySize.data(), capacity),
+                      narrowDirect);
+            EXPECT_EQ(widenedDirectly, widenedBySize);
+            EXPECT_EQ(narrowedDirectly, narrowedBySize);
+        }
+    }
+}
+
 }  // namespace

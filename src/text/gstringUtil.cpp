@@ -16,6 +16,7 @@
 #endif
 
 #include "platform/platform.h"
+#include "platform/systemConverters.h"
 #include "platform/utf16ToUtf8.h"
 #include "platform/utfPrimitives.h"
 
@@ -217,6 +218,28 @@ std::size_t convertInto(Convert convert, std::uint32_t codePage, const Source* t
     return copyTruncated(whole.data(), static_cast<std::size_t>(std::min(written, needed)), out, capacity);
 }
 
+// The backend's own converters straight into out, when they are the ones in use, the
+// backend offers it and the result fits with its terminator: convertInto's answer for that
+// case, without going through the int-sized interface. Anything else (a result too long, a
+// refused code page, a test's converters, Windows) answers kNotConverted, and convertInto
+// answers instead.
+template <typename Source, typename Out, typename Convert, typename System, typename Direct>
+std::size_t convertDirectlyInto(Convert inUse, System system, Direct direct, std::uint32_t codePage, const Source* text,
+                                std::size_t length, Out* out, std::size_t capacity) {
+    if constexpr (platform::kSystemConvertsInto) {
+        if (inUse == system && out != nullptr && capacity >= 2 && length <= static_cast<std::size_t>(INT_MAX) &&
+            !overlaps(text, length, out, capacity)) {
+            const std::size_t whole = direct(codePage, text, length, out, capacity - 1);
+            // Beyond INT_MAX the int-sized interface fails, and so does this road.
+            if (whole < capacity && whole <= static_cast<std::size_t>(INT_MAX)) {
+                out[whole] = Out();
+                return whole;
+            }
+        }
+    }
+    return platform::kNotConverted;
+}
+
 // toWideInto for the length bytes at text.
 std::size_t wideInto(const char* text, std::size_t length, std::uint32_t codePage, std::uint16_t* out,
                      std::size_t capacity) {
@@ -226,7 +249,11 @@ std::size_t wideInto(const char* text, std::size_t length, std::uint32_t codePag
         length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
         if (length == 0) return copyTruncated(text, 0, out, capacity);
     }
-    return convertInto(platform::converters().multiByteToUnits, codePage, text, length, out, capacity);
+    const platform::MultiByteToUnitsFn convert = platform::converters().multiByteToUnits;
+    const std::size_t direct = convertDirectlyInto(convert, &platform::systemMultiByteToUnits,
+                                                   &platform::systemWidenInto, codePage, text, length, out, capacity);
+    if (direct != platform::kNotConverted) return direct;
+    return convertInto(convert, codePage, text, length, out, capacity);
 }
 
 }  // namespace
@@ -308,7 +335,11 @@ std::size_t toNarrowInto(const std::uint16_t* text, std::size_t length, std::uin
     // The conversion ends at the first NUL unit.
     length = nulUnitOrEnd(text, length);
     if (length == 0) return copyTruncated(text, 0, out, capacity);
-    return convertInto(platform::converters().unitsToMultiByte, codePage, text, length, out, capacity);
+    const platform::UnitsToMultiByteFn convert = platform::converters().unitsToMultiByte;
+    const std::size_t direct = convertDirectlyInto(convert, &platform::systemUnitsToMultiByte,
+                                                   &platform::systemNarrowInto, codePage, text, length, out, capacity);
+    if (direct != platform::kNotConverted) return direct;
+    return convertInto(convert, codePage, text, length, out, capacity);
 }
 
 }  // namespace hostkit

@@ -442,4 +442,15 @@ int systemUnitsToMultiByte(std::uint32_t codePage, const std::uint16_t* source, 
     return answer(whole, 0, query, capacity, error);
 }
 
+std::size_t systemWidenInto(std::uint32_t codePage, const char* source, std::size_t length, std::uint16_t* out,
+                            std::size_t capacity) {
+    static_assert(kRefused == kNotConverted, "one answer for a refused code page");
+    return widen(codePage, source, length, out, capacity);
+}
+
+std::size_t systemNarrowInto(std::uint32_t codePage, const std::uint16_t* source, std::size_t length, char* out,
+                             std::size_t capacity) {
+    return narrow(codePage, source, length, out, capacity);
+}
+
 }  // namespace hostkit::platform

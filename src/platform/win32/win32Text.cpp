@@ -50,4 +50,14 @@ int systemUnitsToMultiByte(std::uint32_t codePage, const std::uint16_t* source, 
     return written;
 }
 
+// Never called (kSystemConvertsInto is false here): Windows' converters are reached only
+// through the calls above.
+std::size_t systemWidenInto(std::uint32_t, const char*, std::size_t, std::uint16_t*, std::size_t) {
+    return kNotConverted;
+}
+
+std::size_t systemNarrowInto(std::uint32_t, const std::uint16_t*, std::size_t, char*, std::size_t) {
+    return kNotConverted;
+}
+
 }  // namespace hostkit::platform
