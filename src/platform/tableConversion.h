@@ -119,16 +119,20 @@ std::size_t narrowWithTable(const CodePageTable& table, const Unit* source, std:
     }
     std::size_t written = 0;
     if (capacity / 2 >= length) {
-        // Room for two bytes a unit: nothing to check on the way.
+        // Room for two bytes a unit: nothing to check on the way, and no branch on the
+        // character's width, which text mixing ASCII and double-byte characters would
+        // mispredict at every change. Both bytes are written each time; after a single-byte
+        // character the second is scratch, within the room, which the next character (or
+        // the caller's terminator) writes over.
+        const std::uint16_t* const narrowIndex = table.narrowIndex;
+        const std::uint16_t* const narrowCharacters = table.narrowCharacters;
         for (std::size_t i = 0; i < length; ++i) {
-            const unsigned character = narrowCharacter(table, unitValue(source[i]));
-            if (character < 0x100U) {
-                out[written++] = static_cast<char>(character);
-            } else {
-                out[written] = static_cast<char>(character >> 8);
-                out[written + 1] = static_cast<char>(character & 0xFFU);
-                written += 2;
-            }
+            const std::uint32_t unit = unitValue(source[i]);
+            const unsigned character = narrowCharacters[64U * narrowIndex[unit >> 6] + (unit & 63U)];
+            const bool twoBytes = character > 0xFFU;
+            out[written] = static_cast<char>(twoBytes ? character >> 8 : character);
+            out[written + 1] = static_cast<char>(character & 0xFFU);
+            written += twoBytes ? 2 : 1;
         }
         return written;
     }
