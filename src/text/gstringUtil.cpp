@@ -222,12 +222,14 @@ std::size_t convertInto(Convert convert, std::uint32_t codePage, const Source* t
 // backend offers it and the result fits with its terminator: convertInto's answer for that
 // case, without going through the int-sized interface. Anything else (a result too long, a
 // refused code page, a test's converters, Windows) answers kNotConverted, and convertInto
-// answers instead.
+// answers instead. Only a text shorter than the room is tried: widening never gives more
+// units than it reads bytes, so such a text always fits, and narrowing never gives fewer
+// bytes than it reads units, so a longer one never does and would be converted for nothing.
 template <typename Source, typename Out, typename Convert, typename System, typename Direct>
 std::size_t convertDirectlyInto(Convert inUse, System system, Direct direct, std::uint32_t codePage, const Source* text,
                                 std::size_t length, Out* out, std::size_t capacity) {
     if constexpr (platform::kSystemConvertsInto) {
-        if (inUse == system && out != nullptr && capacity >= 2 && length <= static_cast<std::size_t>(INT_MAX) &&
+        if (inUse == system && out != nullptr && length < capacity && length <= static_cast<std::size_t>(INT_MAX) &&
             !overlaps(text, length, out, capacity)) {
             const std::size_t whole = direct(codePage, text, length, out, capacity - 1);
             // Beyond INT_MAX the int-sized interface fails, and so does this road.
