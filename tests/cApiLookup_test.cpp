@@ -26,15 +26,19 @@ protected:
             {"Truncated", std::string("\0rest", 5)},  // empty up to its first NUL: no translation
             {std::string("file\0files", 10), std::string("one file\0%d files", 17)},
         };
-        hostkit::test::writeFile("lookup.mo", hostkit::test::buildCatalog(entries).bytes);
-        ASSERT_TRUE(hostkit::processTranslator().selectCatalog("lookup"));
+        hostkit::test::writeFile(name + ".mo", hostkit::test::buildCatalog(entries).bytes);
+        ASSERT_TRUE(hostkit::processTranslator().selectCatalog(name));
     }
     void TearDown() override {
         (void)hostkit::processTranslator().selectCatalog("");
-        hostkit::test::removeFile("lookup.mo");
+        hostkit::test::removeFile(name + ".mo");
     }
 
     hostkit_entry* entry = nullptr;
+    // ctest runs each case as a process of its own, side by side in one directory: a
+    // file shared by the cases would be removed under another's feet. The name ends in
+    // "up", a language without a code page of its own, so the catalogue's stays 1252.
+    const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-lookup";
 };
 
 TEST_F(CApiLookup, FoundOnlyForWhatTheCatalogueTranslates) {
