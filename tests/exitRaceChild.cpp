@@ -38,8 +38,37 @@ constexpr std::uint32_t kReportsBeforeExit = 20;
 
 std::atomic<std::uint32_t> gReports[kThreads];
 
+// On Windows the racing threads are parked before the process ends, once the library's
+// exit code has run and the threads have gone on into the re-created log for a while.
+// The system ends threads wherever they are, and under wine a process whose threads it
+// ends inside its own calls (a write, a heap that grows) can hang in its end for ever,
+// on a lock of wine's that an ended thread held. Nothing of the library runs after its
+// exit functions in this program, so parking loses nothing of what it shows. Elsewhere
+// the threads go on until the process ends, in the middle of a write too.
+#ifdef _WIN32
+constexpr bool kParkBeforeTheEnd = true;
+#else
+constexpr bool kParkBeforeTheEnd = false;
+#endif
+std::atomic<bool> gPark{false};
+std::atomic<int> gParked{0};
+
+// A parked thread sleeps at the top of its loop, outside the library.
+void parkWhenAsked() {
+    if (!gPark.load()) return;
+    ++gParked;
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void parkTheThreads() {
+    gPark.store(true);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gParked.load() < kThreads && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+}
+
 void logAndTranslate(int thread) {
     for (std::uint32_t k = 0;; ++k) {
+        parkWhenAsked();
         *errorLog() << ("thread " + std::to_string(thread) + " report " + std::to_string(k) + "\n");
         const std::wstring word = translate("Date:");
         if (word != L"D\u00EDa:" && word != L"Date:") {
@@ -144,6 +173,7 @@ void afterTheLibrarysExitCode() {
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (kParkBeforeTheEnd) parkTheThreads();
 }
 
 __attribute__((constructor(101))) void registerAfterTheLibrarysExitCode() { std::atexit(afterTheLibrarysExitCode); }
