@@ -6,7 +6,8 @@
 // two-copies            a second copy of the library, hostkit2.dll beside the program, is
 //                       loaded as a plug-in that brings its own; both copies report in turn
 // exit-at-first-report  four threads start reporting and the main thread calls ExitProcess
-//                       at once, while the first report is still opening the file
+//                       as soon as all four run, while the first report is still opening
+//                       the file
 // exit-while-naming     four threads name the catalogue's folder over and over (each call
 //                       takes the folder's lock) and the main thread calls ExitProcess;
 //                       the process must end
@@ -50,13 +51,21 @@ int twoCopies() {
     return 0;
 }
 
+volatile LONG gReportersStarted = 0;
+
 DWORD WINAPI reportOnce(void*) {
+    InterlockedIncrement(&gReportersStarted);
     hostkit_log_line(nullptr, "a report at exit");
     return 0;
 }
 
+// The exit comes once the four threads run their own code, so that it meets the library
+// opening the file rather than the system still starting them. (Under wine, a thread that
+// the exit ends while the system starts it can leave a lock of wine's held, which the
+// process's own end then waits for in vain.)
 [[noreturn]] void exitAtFirstReport() {
     for (int t = 0; t < 4; ++t) CloseHandle(CreateThread(nullptr, 0, reportOnce, nullptr, 0, nullptr));
+    while (InterlockedCompareExchange(&gReportersStarted, 0, 0) < 4) SwitchToThread();
     ExitProcess(0);
 }
 

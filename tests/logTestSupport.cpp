@@ -1,5 +1,9 @@
 #include "logTestSupport.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -113,23 +117,75 @@ std::string logPathIn(const fs::path& temporaryDirectory) {
     return ::testing::AssertionSuccess();
 }
 
-ChildRun runChild(const std::string& program, const std::string& scenario, const fs::path& temporary,
-                  const fs::path& working, const std::string& launcher) {
-    const fs::path output = working.parent_path() / (scenario + ".stdout");
-    // "cd . &&" keeps the command from starting with a quote, which cmd.exe would strip;
-    // otherwise this line means the same to sh and to cmd.exe.
-    const std::string command = "cd . && " + (launcher.empty() ? std::string() : launcher + " ") + "\"" +
-                                (fs::current_path() / program).string() + "\" " + scenario + " \"" +
-                                temporary.string() + "\" \"" + working.string() + "\" > \"" + output.string() + "\"";
+namespace {
+
+// The command line of a child's run, its standard output sent to OUTPUT. "cd . &&" keeps
+// it from starting with a quote, which cmd.exe would strip; otherwise the line means the
+// same to sh and to cmd.exe.
+std::string childCommand(const std::string& program, const std::string& scenario, const fs::path& temporary,
+                         const fs::path& working, const std::string& launcher, const fs::path& output) {
+    return "cd . && " + (launcher.empty() ? std::string() : launcher + " ") + "\"" +
+           (fs::current_path() / program).string() + "\" " + scenario + " \"" + temporary.string() + "\" \"" +
+           working.string() + "\" > \"" + output.string() + "\"";
+}
+
+template <typename Run>
+ChildRun timedRun(const fs::path& output, Run&& runCommand) {
     ChildRun run;
     run.dates[0] = now("%m/%d/%y");
     run.times[0] = now("%H:%M:%S");
-    run.status = std::system(command.c_str());
+    runCommand(run);
     run.dates[1] = now("%m/%d/%y");
     run.times[1] = now("%H:%M:%S");
     run.output = readBytes(output);
     return run;
 }
+
+}  // namespace
+
+ChildRun runChild(const std::string& program, const std::string& scenario, const fs::path& temporary,
+                  const fs::path& working, const std::string& launcher) {
+    const fs::path output = working.parent_path() / (scenario + ".stdout");
+    const std::string command = childCommand(program, scenario, temporary, working, launcher, output);
+    return timedRun(output, [&](ChildRun& run) { run.status = std::system(command.c_str()); });
+}
+
+#ifdef _WIN32
+ChildRun runChildWithin(const std::string& program, const std::string& scenario, const fs::path& temporary,
+                        const fs::path& working, unsigned limitSeconds) {
+    const fs::path output = working.parent_path() / (scenario + ".stdout");
+    std::string command = "cmd.exe /c " + childCommand(program, scenario, temporary, working, "", output);
+    return timedRun(output, [&](ChildRun& run) {
+        // A job holds cmd.exe and the child it starts, so that both can be ended at once.
+        const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+        if (job == nullptr) return;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                            &startup, &process)) {
+            CloseHandle(job);
+            return;
+        }
+        AssignProcessToJobObject(job, process.hProcess);
+        ResumeThread(process.hThread);
+        if (WaitForSingleObject(process.hProcess, limitSeconds * 1000) != WAIT_OBJECT_0) {
+            run.endedByTimeLimit = true;
+            TerminateJobObject(job, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
+        DWORD status = 1;
+        GetExitCodeProcess(process.hProcess, &status);
+        run.status = static_cast<int>(status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CloseHandle(job);
+    });
+}
+#endif
 
 ::testing::AssertionResult consumeHeader(const std::string& bytes, std::size_t& offset, const ChildRun& run,
                                          bool recreated, const std::string& dateWord, const std::string& timeWord) {

@@ -39,10 +39,11 @@ std::vector<std::string> outputLines(const std::string& output);
 std::u16string asciiUnits(const std::string& text);
 
 struct ChildRun {
-    int status = -1;       // 0 when the child ended normally with 0
-    std::string output;    // its standard output
-    std::string dates[2];  // the local date "MM/DD/YY" before and after the run
-    std::string times[2];  // the local time "HH:MM:SS" before and after the run
+    int status = -1;                // 0 when the child ended normally with 0
+    std::string output;             // its standard output
+    std::string dates[2];           // the local date "MM/DD/YY" before and after the run
+    std::string times[2];           // the local time "HH:MM:SS" before and after the run
+    bool endedByTimeLimit = false;  // runChildWithin ended it
 };
 
 // Runs PROGRAM SCENARIO TEMPORARY WORKING, a program of the tests next to the test
@@ -50,6 +51,15 @@ struct ChildRun {
 // launcher (a command and its arguments, e.g. "timeout 20") runs the program when given.
 ChildRun runChild(const std::string& program, const std::string& scenario, const fs::path& temporary,
                   const fs::path& working, const std::string& launcher = std::string());
+
+#ifdef _WIN32
+// runChild with a time limit: a child still running after limitSeconds is ended, with
+// every process it started, and the run says so. Wine can leave a process that ends while
+// its threads are inside the system's calls waiting for ever in its own end, on a lock
+// of wine's that a thread it ended held; Windows ends such a process.
+ChildRun runChildWithin(const std::string& program, const std::string& scenario, const fs::path& temporary,
+                        const fs::path& working, unsigned limitSeconds);
+#endif
 
 // Checks the header of a log file at offset, written during run, and moves offset past
 // it. The words are the header's untranslated ones unless given.
